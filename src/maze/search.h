@@ -1,0 +1,16 @@
+// Breadth-first flood of one open region of the scratch grid.
+#pragma once
+
+#include <cstdint>
+
+// A cell position inside the maze subsystem: column first, then row.
+struct CellPos {
+    int8_t x;  // column (X), 0 to 41
+    int8_t z;  // row (Z), 0 to 41
+};
+
+// Floods the open region of `work_maze` around (row, col), marking every cell
+// it reaches with CELL_WALL, and picks one of the last five cells discovered
+// (the farthest from the start) with one random draw. A region of fewer than
+// five cells yields the start itself at distance 0.
+void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_distance);

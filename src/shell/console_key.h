@@ -1,0 +1,8 @@
+// One key from the console after the report: read from the controlling
+// terminal, without echo and without Enter.
+#pragma once
+
+// Returns once a key has been read, or at once when there is no terminal.
+// The terminal's settings are restored exactly as they were, also when a
+// signal ends the wait.
+void wait_for_console_key();

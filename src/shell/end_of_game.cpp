@@ -1,0 +1,40 @@
+// finish_game never returns: the main loop is not resumed after it.
+#include "shell/end_of_game.h"
+
+#include <GL/freeglut.h>
+#include <cstdio>
+#include <cstdlib>
+
+#include "maze/game_state.h"
+#include "shell/console_key.h"
+#include "shell/report.h"
+
+namespace {
+
+constexpr unsigned char KEY_ESCAPE = 27;
+
+// freeglut only queues a destroyed window and closes it in its next event
+// pass. With every callback gone, one pass closes the window and calls
+// nothing of ours, so the window leaves the screen before the report.
+void close_window_now()
+{
+    glutIdleFunc(nullptr);
+    glutDestroyWindow(main_window);
+    glutMainLoopEvent();
+}
+
+}  // namespace
+
+void keyboard(unsigned char key, int, int)
+{
+    if (key == KEY_ESCAPE || key == 'Q' || key == 'q') finish_game(false);
+}
+
+void finish_game(bool won)
+{
+    close_window_now();
+    print_report(stdout, won, shortest_path, move_count);
+    std::fflush(stdout);  // the whole report is on the screen before the wait
+    wait_for_console_key();
+    std::exit(0);
+}

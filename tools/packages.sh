@@ -1,0 +1,33 @@
+# The Debian packages each command needs, named in full: a machine with
+# nothing but Debian's base system is the measure. Sourced by tools/play and
+# tools/test; every tool a build step or test runs is listed here.
+
+# To build and run the game.
+PLAY_PACKAGES=(
+    build-essential g++ make cmake
+    freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev
+    libgl1-mesa-dri libglx-mesa0
+)
+
+# To build and run every test and benchmark, on top of the above.
+TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth x11-utils xdotool faketime
+    python3 binutils procps
+)
+
+# Installs whichever of the named packages are missing; apt-get update runs
+# only when something must be installed, so a second run needs no network.
+install_missing_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$' ||
+            missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}

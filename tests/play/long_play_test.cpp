@@ -12,8 +12,6 @@
 #include "maze/generate.h"
 #include "play/movement.h"
 
-extern "C" void* __libc_malloc(size_t size);
-
 namespace {
 
 std::atomic<long> heap_allocations{0};
@@ -21,12 +19,17 @@ struct GameFinished {};
 
 }  // namespace
 
-// Counts every allocation of the process while play runs.
+// Counts every allocation of the process while play runs. A sanitizer owns
+// malloc itself, so its builds check the invariants only.
+#ifndef KELVARON_SANITIZE
+extern "C" void* __libc_malloc(size_t size);
+
 extern "C" void* malloc(size_t size)
 {
     heap_allocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_malloc(size);
 }
+#endif
 
 extern "C" void glutPostRedisplay(void) {}
 

@@ -4,25 +4,7 @@
 # since the game reads "1.bmp" and "2.bmp" from its working directory. The
 # launcher finds both folders relative to its own location, so an installed
 # tree keeps working wherever it is moved or unpacked.
-include(GNUInstallDirs)
-
-set(KELVARON_INSTALL_GAMESDIR "games" CACHE STRING
-    "Folder of the kelvaron launcher, relative to the prefix")
-set(KELVARON_INSTALL_PROGRAMDIR "${CMAKE_INSTALL_LIBEXECDIR}/kelvaron" CACHE STRING
-    "Private folder of the game program, relative to the prefix")
-set(KELVARON_INSTALL_DATADIR "${CMAKE_INSTALL_DATAROOTDIR}/games/kelvaron" CACHE STRING
-    "Folder of the two textures, relative to the prefix")
-set(KELVARON_MAINTAINER "Kelvaron 2 developers <kelvaron@example.org>" CACHE STRING
-    "Maintainer named in the package and its changelog")
-set(KELVARON_ASSETS_DIR "${PROJECT_SOURCE_DIR}/assets" CACHE PATH
-    "Folder holding the wall texture 1.bmp and the floor texture 2.bmp to install")
-
-foreach(dir KELVARON_INSTALL_GAMESDIR KELVARON_INSTALL_PROGRAMDIR KELVARON_INSTALL_DATADIR)
-  if(IS_ABSOLUTE "${${dir}}")
-    message(FATAL_ERROR "${dir} must be relative to the prefix, so that the "
-                        "installed tree can move; got ${${dir}}")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallDirs.cmake)
 
 # Directories made along the way must not take the builder's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -14,6 +14,10 @@ TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool faketime
     python3 binutils procps
+    # The installed game and its Debian package: cpack's DEB generator and
+    # dpkg-shlibdeps, lintian, the desktop entry and manual page checks.
+    dpkg dpkg-dev file lintian desktop-file-utils man-db groff-base
+    gzip coreutils libc-bin
 )
 
 # Installs whichever of the named packages are missing; apt-get update runs

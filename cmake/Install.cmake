@@ -31,7 +31,7 @@ set(kelvaron_compressed "")
 foreach(doc kelvaron.6 changelog)
   add_custom_command(
       OUTPUT "${kelvaron_packaging_out}/${doc}.gz"
-      COMMAND gzip -9 -n -c "${kelvaron_packaging_out}/${doc}" > "${kelvaron_packaging_out}/${doc}.gz"
+      COMMAND gzip -9 -n -k -f "${kelvaron_packaging_out}/${doc}"
       DEPENDS "${kelvaron_packaging_out}/${doc}"
       VERBATIM)
   list(APPEND kelvaron_compressed "${kelvaron_packaging_out}/${doc}.gz")

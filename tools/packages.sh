@@ -12,7 +12,7 @@ PLAY_PACKAGES=(
 # To build and run every test and benchmark, on top of the above.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils xdotool faketime
+    xvfb xauth x11-utils xdotool faketime libfaketime
     python3 binutils procps
     # The installed game and its Debian package: cpack's DEB generator and
     # dpkg-shlibdeps, lintian, the desktop entry and manual page checks.

@@ -1,0 +1,160 @@
+"""Start-up of the real game: the console phase before GLUT, the full-screen
+window, the quit report and the console key, and the maze of a known seed.
+
+    test_startup.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
+                    [unittest names, e.g. StartUp.test_quit_keys]
+"""
+
+import argparse
+import os
+import sys
+import unittest
+
+import rig
+
+SEPARATOR = "-" * 53
+BANNER = "#                    Kelvaron 2.1                   #"
+SERIES = "# Series found:                                     #"
+DEDICATION = "#         Denoted to Birth day of my sister.        #"
+FIXED_CLOCK = "2026-01-01 00:00:00"
+WINDOW_GONE_TIMEOUT = 10.0  # seconds; the window goes in the same event pass
+
+OPTIONS = None  # the paths from the command line
+
+
+def free_line_problem(line, indent):
+    """Why `line` is not a boxed line of free text, or None."""
+    if len(line) != 53 or line[0] != "#" or line[-1] != "#":
+        return "expected 53 characters with '#' at both ends"
+    if indent and not (line[1:1 + indent] == " " * indent and line[1 + indent] != " "):
+        return f"expected its text indented by {indent} spaces"
+    return None
+
+
+class StartUp(unittest.TestCase):
+
+    def start(self, **options):
+        # Without them the game would stop at a message box.
+        for name in ("1.bmp", "2.bmp") if options.get("display", True) else ():
+            path = os.path.join(OPTIONS.assets, name)
+            self.assertTrue(os.path.isfile(path), f"expected the texture {path}, "
+                            "found none (tools/make_textures makes them)")
+        return rig.start_game(OPTIONS.game, cwd=OPTIONS.assets, **options)
+
+    def test_progress_lines_come_before_glut_fails_without_display(self):
+        with self.start(display=False) as game:
+            status = game.wait_exit()
+            lines = game.output.splitlines()
+        self.assertNotEqual(status, 0, f"expected a failing status, got {status}")
+        self.assertGreaterEqual(len(lines), 3, f"expected three lines or more, got {lines}")
+        self.assertEqual(lines[:2], ["Loading... Please Wait.", "Loading complete."],
+                         f"expected the progress lines first, got {lines}")
+        self.assertIn("failed to open display", lines[2],
+                      f"expected GLUT's message after the progress lines, got {lines}")
+
+    def quit_with(self, game, key):
+        game.wait_for_output("Loading complete.\n")
+        game.window()  # appears, becomes full screen, takes the focus
+        game.key(key)
+        return game.wait_for_output(DEDICATION + "\n" + SEPARATOR + "\n")
+
+    def test_quit_keys_print_the_report_and_wait_for_a_console_key(self):
+        for key in ("q", "Q", "Escape"):
+            with self.subTest(key=key), self.start() as game:
+                output = self.quit_with(game, key)
+                if game.exited():
+                    self.fail("expected the game to wait for a console key, but it "
+                              f"ended with status {game.wait_exit()}")
+                self.check_quit_report(output.split("Loading complete.\n", 1)[1])
+                game.send_console_key("k")
+                status = game.wait_exit()
+                self.assertEqual(status, 0, f"expected exit status 0, got {status}")
+                self.assertNotIn("k", game.output.rsplit(SEPARATOR, 1)[1],
+                                 "expected the console key not to be echoed")
+
+    def test_window_leaves_the_screen_before_the_key_wait(self):
+        with self.start() as game:
+            self.check_screen_is_drawn(game)
+            self.quit_with(game, "q")
+            rig.wait_until("the window to leave the screen while the game waits "
+                           "for the console key",
+                           lambda: not game.window_exists() or game.exited(),
+                           WINDOW_GONE_TIMEOUT, lambda: str(game.top_level_windows()))
+            self.assertFalse(game.exited(), "expected the game still waiting for the "
+                             "console key once its window was gone")
+
+    def check_screen_is_drawn(self, game):
+        game.window()
+        picture = game.screenshot()
+        if OPTIONS.artifacts:
+            picture.save_png(os.path.join(OPTIONS.artifacts, "startup_full_screen.png"))
+        colours = picture.colours()
+        self.assertGreater(len(colours), 1,
+                           f"expected a drawn scene over the screen, got one colour {colours}")
+
+    def check_quit_report(self, report):
+        lines = report.splitlines()
+        self.assertEqual(len(lines), 11, f"expected 11 report lines, got {lines}")
+        fixed = {0: SEPARATOR, 1: BANNER, 2: SEPARATOR, 5: SERIES,
+                 8: SEPARATOR, 9: DEDICATION, 10: SEPARATOR}
+        for number, expected in fixed.items():
+            self.assertEqual(lines[number], expected,
+                             f"report line {number + 1}: expected {expected!r}, "
+                             f"got {lines[number]!r}")
+        for number, indent in ((3, 0), (4, 0), (6, 8), (7, 8)):
+            problem = free_line_problem(lines[number], indent)
+            self.assertIsNone(problem, f"report line {number + 1} {lines[number]!r}: {problem}")
+
+    def test_fixed_clock_gives_the_maze_of_that_seed(self):
+        seed = rig.clock_seconds(FIXED_CLOCK)
+        expected = rig.maze_for_seed(OPTIONS.seed_tool, seed)
+        with self.start(env=rig.fixed_clock(FIXED_CLOCK)) as game:
+            game.window()
+            got = {
+                "maze": game.read_maze(),
+                "start": (game.read_var("player_x"), game.read_var("player_z")),
+                "goal": (game.read_var("goal_x"), game.read_var("goal_z")),
+                "shortest": game.read_var("shortest_path"),
+            }
+            extent = (game.read_var("maze_cols"), game.read_var("maze_rows"))
+        self.assertEqual(extent, (42, 42), f"expected a 42 by 42 maze, got {extent}")
+        if got["maze"] != expected["maze"]:
+            self.fail(f"the game's maze is not the one of seed {seed}"
+                      f"{self.seed_that_matches(got['maze'], seed)}; first rows that "
+                      f"differ: {self.differing_rows(expected['maze'], got['maze'])}")
+        for field in ("start", "goal", "shortest"):
+            self.assertEqual(got[field], expected[field],
+                             f"{field}: expected {expected[field]} (seed {seed}), "
+                             f"got {got[field]}")
+        route = rig.shortest_route(got["maze"], got["start"], got["goal"])
+        self.assertIsNotNone(route, f"expected a way from {got['start']} to {got['goal']}")
+        self.assertEqual(len(route), got["shortest"],
+                         f"expected a shortest route of shortest_path = {got['shortest']} "
+                         f"steps, got {len(route)}")
+
+    @staticmethod
+    def seed_that_matches(maze, seed):
+        for other in range(seed - 3, seed + 4):
+            if other != seed and rig.maze_for_seed(OPTIONS.seed_tool, other)["maze"] == maze:
+                return f" but the one of seed {other}"
+        return ""
+
+    @staticmethod
+    def differing_rows(expected, got):
+        rows = [(z, e, g) for z, (e, g) in enumerate(zip(expected, got)) if e != g]
+        return "; ".join(f"row {z}: expected {e}, got {g}" for z, e, g in rows[:3])
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--seed-tool", required=True)
+    parser.add_argument("--artifacts")
+    OPTIONS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()

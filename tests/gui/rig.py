@@ -147,8 +147,8 @@ _libc = ctypes.CDLL(None, use_errno=True)
 _PR_SET_PDEATHSIG = 1
 
 
-def _die_with_parent():
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+def _die_with_parent(ending=signal.SIGKILL):
+    _libc.prctl(_PR_SET_PDEATHSIG, ending, 0, 0, 0)
 
 
 def _kill_child(pid):
@@ -231,7 +231,7 @@ class XServer:
              "-fbdir", self._dir.name],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log,
             stderr=subprocess.STDOUT, start_new_session=True,
-            preexec_fn=_die_with_parent)
+            preexec_fn=lambda: _die_with_parent(signal.SIGTERM))
         _live_children[self._process.pid] = signal.SIGTERM
         os.close(write_end)
         try:

@@ -13,13 +13,16 @@ namespace {
 
 constexpr unsigned char KEY_ESCAPE = 27;
 
-// freeglut only queues a destroyed window and closes it in its next event
-// pass. With every callback gone, one pass closes the window and calls
-// nothing of ours, so the window leaves the screen before the report.
+// freeglut only queues a destroyed window and closes it at the end of its
+// next event pass, leaving the request unsent; a second pass sends it. The
+// window's callbacks are gone by then and the idle one is cleared, so the
+// passes call nothing of ours, and the window leaves the screen before the
+// report.
 void close_window_now()
 {
     glutIdleFunc(nullptr);
     glutDestroyWindow(main_window);
+    glutMainLoopEvent();
     glutMainLoopEvent();
 }
 

@@ -1,0 +1,698 @@
+// The BMP loader: a table of hand-made files, each accepted kind with the
+// exact RGB bytes it must deliver (bottom row first, 3 bytes a pixel), each
+// refused one with its exact message; then the file layer (missing, empty,
+// directory, FIFO, device) and running out of memory.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "recording_message_box.h"
+#include "render/bmp.h"
+#include "render/rgb_image.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr uint32_t BI_RLE8 = 1;
+constexpr uint32_t BI_RLE4 = 2;
+constexpr uint32_t BI_BITFIELDS = 3;
+constexpr uint32_t BI_JPEG = 4;
+constexpr unsigned char PAD = 0xEE;  // row padding; must never reach the picture
+
+struct Rgb {
+    unsigned char r, g, b;
+};
+
+// The colours of the 3x2 test picture; bottom row A B C, top row D E F.
+constexpr Rgb A{200, 10, 20}, B{30, 40, 250}, C{5, 6, 7};
+constexpr Rgb D{255, 255, 0}, E{0, 128, 255}, F{90, 91, 92};
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void put_u16(Bytes& out, uint32_t value)
+{
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+}
+
+void put_u32(Bytes& out, uint32_t value)
+{
+    put_u16(out, value & 0xFFFF);
+    put_u16(out, value >> 16);
+}
+
+Bytes u32s(std::initializer_list<uint32_t> values)
+{
+    Bytes out;
+    for (uint32_t v : values) put_u32(out, v);
+    return out;
+}
+
+// A 40-byte header; a larger header_size pads it out with zeros to stand in
+// for the later header kinds.
+Bytes info_header(int32_t width, int32_t height, uint32_t bits, uint32_t compression = 0,
+                  uint32_t used_colours = 0, uint32_t header_size = 40)
+{
+    Bytes h;
+    put_u32(h, header_size);
+    put_u32(h, static_cast<uint32_t>(width));
+    put_u32(h, static_cast<uint32_t>(height));
+    put_u16(h, 1);
+    put_u16(h, bits);
+    put_u32(h, compression);
+    put_u32(h, 0);     // image size, unused for uncompressed data
+    put_u32(h, 2835);  // 72 dots per inch
+    put_u32(h, 2835);
+    put_u32(h, used_colours);
+    put_u32(h, 0);
+    h.resize(header_size > 40 ? header_size : 40, 0);
+    return h;
+}
+
+Bytes core_header(uint16_t width, uint16_t height, uint16_t bits)
+{
+    Bytes h;
+    put_u32(h, 12);
+    put_u16(h, width);
+    put_u16(h, height);
+    put_u16(h, 1);
+    put_u16(h, bits);
+    return h;
+}
+
+Bytes file_header(uint32_t file_size, uint32_t pixel_offset)
+{
+    Bytes h{'B', 'M'};
+    put_u32(h, file_size);
+    put_u32(h, 0);
+    put_u32(h, pixel_offset);
+    return h;
+}
+
+// A whole file whose pixel data starts right after the colour table.
+Bytes bmp_file(const Bytes& header, const Bytes& table, const Bytes& pixels)
+{
+    const uint32_t offset = static_cast<uint32_t>(14 + header.size() + table.size());
+    return file_header(static_cast<uint32_t>(offset + pixels.size()), offset) + header + table +
+           pixels;
+}
+
+// Colour-table entries are blue, green, red, with a fourth byte after a
+// 40-byte header; the rest of a table is filled with a colour no case uses.
+Bytes palette(std::initializer_list<Rgb> colours, size_t entries, size_t entry_size)
+{
+    Bytes out;
+    for (const Rgb& c : colours) out.insert(out.end(), {c.b, c.g, c.r});
+    for (size_t i = colours.size(); i < entries; ++i) out.insert(out.end(), {1, 2, 3});
+    if (entry_size == 4) {
+        Bytes wide;
+        for (size_t i = 0; i < out.size(); i += 3)
+            wide.insert(wide.end(), {out[i], out[i + 1], out[i + 2], 0x55});
+        return wide;
+    }
+    return out;
+}
+
+Bytes padded(Bytes row)
+{
+    while (row.size() % 4 != 0) row.push_back(PAD);
+    return row;
+}
+
+Bytes bgr(std::initializer_list<Rgb> pixels)
+{
+    Bytes out;
+    for (const Rgb& p : pixels) out.insert(out.end(), {p.b, p.g, p.r});
+    return out;
+}
+
+// A 32-bit pixel in blue, green, red order with junk in the fourth byte.
+Bytes bgrx(std::initializer_list<Rgb> pixels)
+{
+    Bytes out;
+    for (const Rgb& p : pixels) out.insert(out.end(), {p.b, p.g, p.r, 0x77});
+    return out;
+}
+
+Bytes rgb(std::initializer_list<Rgb> pixels)
+{
+    Bytes out;
+    for (const Rgb& p : pixels) out.insert(out.end(), {p.r, p.g, p.b});
+    return out;
+}
+
+Bytes u16s(std::initializer_list<uint32_t> values)
+{
+    Bytes out;
+    for (uint32_t v : values) put_u16(out, v);
+    return out;
+}
+
+uint32_t rgb555(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r << 10 | g << 5 | b;
+}
+
+uint32_t rgb565(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r << 11 | g << 5 | b;
+}
+
+// The 3x2 picture's rows as 24-bit file rows, bottom row first.
+Bytes picture_24_bottom_up()
+{
+    return padded(bgr({A, B, C})) + padded(bgr({D, E, F}));
+}
+
+Bytes picture_rgb()
+{
+    return rgb({A, B, C, D, E, F});
+}
+
+// Indices 0..5 into a table whose first entries are A..F.
+Bytes picture_8_bottom_up()
+{
+    return padded({0, 1, 2}) + padded({3, 4, 5});
+}
+
+struct AcceptedCase {
+    const char* name;
+    Bytes file;
+    int32_t width;
+    int32_t height;
+    Bytes pixels;  // expected: RGB, bottom row first, no padding
+};
+
+std::vector<AcceptedCase> accepted_cases()
+{
+    const Bytes table_40 = palette({A, B, C, D, E, F}, 256, 4);
+    const Bytes table_12 = palette({A, B, C, D, E, F}, 256, 3);
+    return {
+        {"Bits24_RowsOf9Bytes", bmp_file(info_header(3, 2, 24), {}, picture_24_bottom_up()), 3, 2,
+         picture_rgb()},
+        {"Bits24_TopDown",
+         bmp_file(info_header(3, -2, 24), {}, padded(bgr({D, E, F})) + padded(bgr({A, B, C}))), 3,
+         2, picture_rgb()},
+        {"Bits24_NoFileHeader", info_header(3, 2, 24) + picture_24_bottom_up(), 3, 2,
+         picture_rgb()},
+        {"Bits24_NoFileHeader_SkipsCountedTable",
+         info_header(3, 2, 24, 0, 2) + palette({F, F}, 2, 4) + picture_24_bottom_up(), 3, 2,
+         picture_rgb()},
+        {"Bits24_FileHeader_IgnoresHugeColourCount",
+         bmp_file(info_header(3, 2, 24, 0, 0xFFFFFFFF), {}, picture_24_bottom_up()), 3, 2,
+         picture_rgb()},
+        {"Bits24_OffsetPastAGap",
+         file_header(0, 14 + 40 + 16) + info_header(3, 2, 24) + Bytes(16, 0x99) +
+             picture_24_bottom_up(),
+         3, 2, picture_rgb()},
+        {"Bits24_LastRowUnpadded",
+         bmp_file(info_header(3, 2, 24), {}, padded(bgr({A, B, C})) + bgr({D, E, F})), 3, 2,
+         picture_rgb()},
+        {"Bits24_OnePixel", bmp_file(info_header(1, 1, 24), {}, padded(bgr({E}))), 1, 1, rgb({E})},
+        {"Bits32", bmp_file(info_header(3, 2, 32), {}, bgrx({A, B, C}) + bgrx({D, E, F})), 3, 2,
+         picture_rgb()},
+        {"Bits32_Bitfields_RedInLowByte",
+         bmp_file(info_header(2, 1, 32, BI_BITFIELDS), u32s({0x000000FF, 0x0000FF00, 0x00FF0000}),
+                  {A.r, A.g, A.b, 0, B.r, B.g, B.b, 0}),
+         2, 1, rgb({A, B})},
+        {"Bits32_Bitfields_NoFileHeader",
+         info_header(1, 1, 32, BI_BITFIELDS) + u32s({0xFF000000, 0x00FF0000, 0x0000FF00}) +
+             Bytes{0x11, C.b, C.g, C.r},
+         1, 1, rgb({C})},
+        {"Bits16_555",
+         bmp_file(info_header(3, 1, 16), {},
+                  padded(u16s({rgb555(31, 0, 0), rgb555(0, 31, 16), rgb555(1, 2, 3)}))),
+         3,
+         1,
+         {255, 0, 0, 0, 255, 132, 8, 16, 25}},
+        {"Bits16_555_TopBitIgnored",
+         bmp_file(info_header(1, 1, 16), {}, padded(u16s({0x8000 | rgb555(0, 0, 31)}))),
+         1,
+         1,
+         {0, 0, 255}},
+        {"Bits16_Bitfields_565",
+         bmp_file(info_header(2, 1, 16, BI_BITFIELDS), u32s({0xF800, 0x07E0, 0x001F}),
+                  u16s({rgb565(31, 63, 0), rgb565(0, 32, 31)})),
+         2,
+         1,
+         {255, 255, 0, 0, 130, 255}},
+        {"Bits8_FullTable", bmp_file(info_header(3, 2, 8), table_40, picture_8_bottom_up()), 3, 2,
+         picture_rgb()},
+        {"Bits8_UsedColours",
+         bmp_file(info_header(3, 2, 8, 0, 6), palette({A, B, C, D, E, F}, 6, 4),
+                  picture_8_bottom_up()),
+         3, 2, picture_rgb()},
+        {"Bits8_UsedColours_NoFileHeader",
+         info_header(3, 2, 8, 0, 6) + palette({A, B, C, D, E, F}, 6, 4) + picture_8_bottom_up(), 3,
+         2, picture_rgb()},
+        {"Bits8_TopDown",
+         bmp_file(info_header(3, -2, 8), table_40, padded({3, 4, 5}) + padded({0, 1, 2})), 3, 2,
+         picture_rgb()},
+        {"Bits4",
+         bmp_file(info_header(3, 2, 4), palette({A, B, C, D, E, F}, 16, 4),
+                  padded({0x01, 0x2F}) + padded({0x34, 0x5F})),
+         3, 2, picture_rgb()},
+        {"Bits4_TopDown_UsedColours",
+         bmp_file(info_header(3, -1, 4, 0, 2), palette({B, E}, 2, 4), padded({0x10, 0x10})), 3, 1,
+         rgb({E, B, E})},
+        {"Bits1_TwoColours",
+         bmp_file(info_header(3, 2, 1), palette({A, D}, 2, 4), padded({0x5F}) + padded({0x9F})), 3,
+         2, rgb({A, D, A, D, A, A})},
+        {"Bits1_TenPixelsOverTwoBytes",
+         bmp_file(info_header(10, 1, 1), palette({C, F}, 2, 4), padded({0xB3, 0x80})), 10, 1,
+         rgb({F, C, F, F, C, C, F, F, F, C})},
+        {"Core_Bits24", bmp_file(core_header(3, 2, 24), {}, picture_24_bottom_up()), 3, 2,
+         picture_rgb()},
+        {"Core_Bits8_ThreeByteEntries",
+         bmp_file(core_header(3, 2, 8), table_12, picture_8_bottom_up()), 3, 2, picture_rgb()},
+        {"Core_Bits1_NoFileHeader", core_header(2, 1, 1) + palette({B, C}, 2, 3) + padded({0x40}),
+         2, 1, rgb({B, C})},
+    };
+}
+
+struct RefusedCase {
+    const char* name;
+    Bytes file;
+    BmpFailure reason;
+    const char* message;
+};
+
+constexpr const char* UNKNOWN = "Unknown DIB file format.";
+constexpr const char* CONVERSION = "Image file conversion error.";
+
+Bytes one_pixel_24(const Bytes& header)
+{
+    return bmp_file(header, {}, padded(bgr({A})));
+}
+
+std::vector<RefusedCase> refused_cases()
+{
+    const BmpFailure unknown = BmpFailure::unknown_format;
+    const BmpFailure conversion = BmpFailure::conversion_error;
+    const Bytes good = bmp_file(info_header(3, 2, 24), {}, picture_24_bottom_up());
+    Bytes offset_past_end = good;
+    offset_past_end[10] = static_cast<unsigned char>(good.size() + 1);
+    Bytes offset_huge = good;
+    offset_huge[10] = offset_huge[11] = offset_huge[12] = offset_huge[13] = 0xFF;
+    return {
+        {"Header108", one_pixel_24(info_header(1, 1, 24, 0, 0, 108)), unknown, UNKNOWN},
+        {"Header124", one_pixel_24(info_header(1, 1, 24, 0, 0, 124)), unknown, UNKNOWN},
+        {"Header64", one_pixel_24(info_header(1, 1, 24, 0, 0, 64)), unknown, UNKNOWN},
+        {"Header108_NoFileHeader", info_header(1, 1, 24, 0, 0, 108) + padded(bgr({A})), unknown,
+         UNKNOWN},
+        {"HeaderLengthZero", u32s({0, 0, 0}), unknown, UNKNOWN},
+        {"OnlySignature", {'B', 'M'}, unknown, UNKNOWN},
+        {"FileHeaderWithoutBitmapHeader", file_header(14, 14), unknown, UNKNOWN},
+        {"OneByte", {40}, unknown, UNKNOWN},
+        {"HeaderCutShort", Bytes(good.begin(), good.begin() + 14 + 20), conversion, CONVERSION},
+        {"PixelsCutShort", Bytes(good.begin(), good.end() - 4), conversion, CONVERSION},
+        {"NoPixelsAtAll", bmp_file(info_header(3, 2, 24), {}, {}), conversion, CONVERSION},
+        {"OffsetPastEnd", offset_past_end, conversion, CONVERSION},
+        {"OffsetFarPastEnd", offset_huge, conversion, CONVERSION},
+        {"WidthZero", one_pixel_24(info_header(0, 1, 24)), conversion, CONVERSION},
+        {"HeightZero", one_pixel_24(info_header(1, 0, 24)), conversion, CONVERSION},
+        {"WidthNegative", one_pixel_24(info_header(-3, 1, 24)), conversion, CONVERSION},
+        {"WidthAboveLimit", one_pixel_24(info_header(16385, 1, 24)), conversion, CONVERSION},
+        {"HeightAboveLimit", one_pixel_24(info_header(1, 16385, 24)), conversion, CONVERSION},
+        {"TopDownHeightAboveLimit", one_pixel_24(info_header(1, -16385, 24)), conversion,
+         CONVERSION},
+        {"HeightMostNegative", one_pixel_24(info_header(1, INT32_MIN, 24)), conversion, CONVERSION},
+        {"MorePixelsThanAllowed", one_pixel_24(info_header(16384, 4097, 1)), conversion,
+         CONVERSION},
+        {"MorePixelsThanAllowedSquare", one_pixel_24(info_header(8193, 8192, 24)), conversion,
+         CONVERSION},
+        {"Core_WidthZero", bmp_file(core_header(0, 1, 24), {}, padded(bgr({A}))), conversion,
+         CONVERSION},
+        {"Core_HeightAboveLimit", bmp_file(core_header(1, 16385, 24), {}, padded(bgr({A}))),
+         conversion, CONVERSION},
+        {"Depth0", one_pixel_24(info_header(1, 1, 0)), conversion, CONVERSION},
+        {"Depth2", one_pixel_24(info_header(1, 1, 2)), conversion, CONVERSION},
+        {"Depth48", one_pixel_24(info_header(1, 1, 48)), conversion, CONVERSION},
+        {"Core_Depth2", bmp_file(core_header(1, 1, 2), {}, padded(bgr({A}))), conversion,
+         CONVERSION},
+        {"Rle8", bmp_file(info_header(1, 1, 8, BI_RLE8), palette({A}, 256, 4), padded({0})),
+         conversion, CONVERSION},
+        {"Rle4", bmp_file(info_header(1, 1, 4, BI_RLE4), palette({A}, 16, 4), padded({0})),
+         conversion, CONVERSION},
+        {"Jpeg", one_pixel_24(info_header(1, 1, 24, BI_JPEG)), conversion, CONVERSION},
+        {"Bitfields24", one_pixel_24(info_header(1, 1, 24, BI_BITFIELDS)), conversion, CONVERSION},
+        {"Bitfields8",
+         bmp_file(info_header(1, 1, 8, BI_BITFIELDS), palette({A}, 256, 4), padded({0})),
+         conversion, CONVERSION},
+        {"BitfieldMasksCutShort", info_header(1, 1, 32, BI_BITFIELDS) + u32s({0xFF0000, 0xFF00}),
+         conversion, CONVERSION},
+        {"IndexBeyondUsedColours",
+         bmp_file(info_header(3, 1, 8, 0, 2), palette({A, B}, 2, 4), padded({0, 1, 2})), conversion,
+         CONVERSION},
+        {"Bits1_IndexBeyondOneColour",
+         bmp_file(info_header(2, 1, 1, 0, 1), palette({A}, 1, 4), padded({0x40})), conversion,
+         CONVERSION},
+        {"Bits8_MoreUsedColoursThanIndices",
+         bmp_file(info_header(1, 1, 8, 0, 257), palette({A}, 257, 4), padded({0})), conversion,
+         CONVERSION},
+        {"Bits1_MoreUsedColoursThanIndices",
+         bmp_file(info_header(1, 1, 1, 0, 3), palette({A}, 3, 4), padded({0})), conversion,
+         CONVERSION},
+        {"Bits8_HugeUsedColours",
+         bmp_file(info_header(1, 1, 8, 0, 0xFFFFFFFF), palette({A}, 256, 4), padded({0})),
+         conversion, CONVERSION},
+        {"Bits24_HugeUsedColours_NoFileHeader",
+         info_header(1, 1, 24, 0, 0xFFFFFFFF) + padded(bgr({A})), conversion, CONVERSION},
+        {"ColourTableCutShort",
+         file_header(0, 14 + 40 + 1024) + info_header(1, 1, 8) + Bytes(100, 0), conversion,
+         CONVERSION},
+    };
+}
+
+std::string hex(const Bytes& bytes, size_t limit = 48)
+{
+    std::string out;
+    char cell[4];
+    for (size_t i = 0; i < bytes.size() && i < limit; ++i) {
+        std::snprintf(cell, sizeof cell, "%02x ", bytes[i]);
+        out += cell;
+    }
+    return bytes.size() > limit ? out + "..." : out;
+}
+
+Bytes image_pixels(const RgbImage& image)
+{
+    return Bytes(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height * 3);
+}
+
+// A file of the test's own in the test temporary folder.
+std::string temp_path(const std::string& name)
+{
+    return ::testing::TempDir() + "kelvaron_bmp_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string write_temp_file(const std::string& name, const Bytes& bytes)
+{
+    const std::string path = temp_path(name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// load_bmp with its standard error captured.
+RgbImage* load_capturing(const std::string& path, std::string* error_output)
+{
+    recorded_boxes.clear();
+    ::testing::internal::CaptureStderr();
+    RgbImage* image = load_bmp(path.c_str());
+    *error_output = ::testing::internal::GetCapturedStderr();
+    return image;
+}
+
+// The player must see the message in one box captioned "Error", and the same
+// text (with one closing newline) on standard error.
+void expect_told(const std::string& message, const std::string& error_output)
+{
+    ASSERT_EQ(recorded_boxes.size(), 1u) << "expected one message box for \"" << message << "\"";
+    EXPECT_EQ(recorded_boxes[0].caption, "Error");
+    EXPECT_EQ(recorded_boxes[0].text, message);
+    const std::string line = message.back() == '\n' ? message : message + "\n";
+    EXPECT_EQ(error_output, line);
+}
+
+void PrintTo(const AcceptedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AcceptedBmp : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedBmp, DeliversRgbRowsBottomUp)
+{
+    const AcceptedCase& c = GetParam();
+    BmpFailure reason = BmpFailure::out_of_memory;
+    RgbImage* image = parse_bmp(c.file.data(), c.file.size(), &reason);
+    ASSERT_NE(image, nullptr) << "expected a picture from " << hex(c.file) << ", got failure "
+                              << bmp_failure_message(reason, "x");
+    EXPECT_EQ(reason, BmpFailure::none);
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->height, c.height);
+    if (image->width == c.width && image->height == c.height) {
+        EXPECT_EQ(hex(image_pixels(*image), 200), hex(c.pixels, 200))
+            << "expected the RGB bytes on the right, bottom-left pixel first";
+    }
+    free_rgb_image(image);
+}
+
+TEST_P(AcceptedBmp, LoadsFromFileWithoutMessage)
+{
+    const AcceptedCase& c = GetParam();
+    const std::string path = write_temp_file(c.name, c.file);
+    std::string error_output;
+    RgbImage* image = load_capturing(path, &error_output);
+    ASSERT_NE(image, nullptr) << "expected " << path << " to load";
+    EXPECT_EQ(image_pixels(*image), c.pixels);
+    EXPECT_TRUE(recorded_boxes.empty())
+        << "expected no message box, got \"" << recorded_boxes[0].text << "\"";
+    EXPECT_EQ(error_output, "");
+    free_rgb_image(image);
+    unlink(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AcceptedBmp, ::testing::ValuesIn(accepted_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+void PrintTo(const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefusedBmp : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedBmp, ParseGivesTheReason)
+{
+    const RefusedCase& c = GetParam();
+    BmpFailure reason = BmpFailure::none;
+    RgbImage* image = parse_bmp(c.file.data(), c.file.size(), &reason);
+    EXPECT_EQ(image, nullptr) << "expected no picture from " << hex(c.file);
+    EXPECT_EQ(bmp_failure_message(reason, "x"), c.message);
+    free_rgb_image(image);
+}
+
+TEST_P(RefusedBmp, LoadTellsThePlayer)
+{
+    const RefusedCase& c = GetParam();
+    const std::string path = write_temp_file(c.name, c.file);
+    std::string error_output;
+    RgbImage* image = load_capturing(path, &error_output);
+    EXPECT_EQ(image, nullptr) << "expected no picture from " << path;
+    expect_told(c.message, error_output);
+    free_rgb_image(image);
+    unlink(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedBmp, ::testing::ValuesIn(refused_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseBmp, NoBytesAtAll)
+{
+    BmpFailure reason = BmpFailure::none;
+    EXPECT_EQ(parse_bmp(nullptr, 0, &reason), nullptr);
+    EXPECT_EQ(reason, BmpFailure::unknown_format);
+    const unsigned char byte = 'B';
+    EXPECT_EQ(parse_bmp(&byte, 0, &reason), nullptr) << "expected an empty buffer refused";
+    EXPECT_EQ(reason, BmpFailure::unknown_format);
+}
+
+TEST(ParseBmp, FailureMessagesAreExact)
+{
+    EXPECT_EQ(bmp_failure_message(BmpFailure::open_failed, "1.bmp"),
+              "Failed to open DIB file 1.bmp.\n");
+    EXPECT_EQ(bmp_failure_message(BmpFailure::unknown_format, "1.bmp"), "Unknown DIB file format.");
+    EXPECT_EQ(bmp_failure_message(BmpFailure::conversion_error, "1.bmp"),
+              "Image file conversion error.");
+    EXPECT_EQ(bmp_failure_message(BmpFailure::out_of_memory, "1.bmp"), "Out of memory.");
+    EXPECT_EQ(bmp_failure_message(BmpFailure::none, "1.bmp"), "");
+}
+
+// The largest picture allowed: 16384 by 4096 is exactly 64 Mi pixels.
+Bytes largest_picture()
+{
+    return info_header(16384, 4096, 1) + palette({A, D}, 2, 4) + Bytes(16384 / 8 * 4096, 0x80);
+}
+
+TEST(ParseBmp, LargestPictureAllowed)
+{
+    const Bytes file = largest_picture();
+    BmpFailure reason = BmpFailure::none;
+    RgbImage* image = parse_bmp(file.data(), file.size(), &reason);
+    ASSERT_NE(image, nullptr) << "expected 16384x4096 accepted, got "
+                              << bmp_failure_message(reason, "x");
+    const Bytes corner(image->pixels, image->pixels + 6);
+    EXPECT_EQ(corner, rgb({D, A})) << "expected the first two pixels D, A";
+    const unsigned char* last = image->pixels + (size_t{16384} * 4096 - 1) * 3;
+    EXPECT_EQ(Bytes(last, last + 3), rgb({A})) << "expected the top-right pixel A";
+    free_rgb_image(image);
+}
+
+// Whether the address space limit below can work: the sanitizers reserve
+// far more address space than any limit that still lets the test run.
+bool address_limit_usable()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+// In a child whose address space leaves 96 MiB to spare, the 192 MiB of
+// pixels cannot be had; the child reports what load_bmp told the player.
+int load_with_little_memory(const std::string& path)
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (96u << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    recorded_boxes.clear();
+    RgbImage* image = load_bmp(path.c_str());
+    if (image) return 1;
+    return recorded_boxes.size() == 1 && recorded_boxes[0].text == "Out of memory." ? 0 : 2;
+}
+
+TEST(LoadBmp, OutOfMemory)
+{
+    if (!address_limit_usable())
+        GTEST_SKIP() << "an address space limit does not work under a sanitizer";
+    const std::string path = write_temp_file("largest", largest_picture());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int quiet =
+            open("/dev/null", O_WRONLY);  // the child's report line is not the test's output
+        dup2(quiet, STDERR_FILENO);
+        _exit(load_with_little_memory(path));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    unlink(path.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "expected the child to exit, got status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "expected exit 0 (\"Out of memory.\" shown), got " << WEXITSTATUS(status)
+        << " (1: a picture came back, 2: another message, 3: no limit)";
+}
+
+// Every way a file cannot be had is one message, with the name as given.
+struct UnopenableCase {
+    const char* name;
+    std::string (*make)();  // creates the thing and returns its path
+};
+
+std::string missing_file()
+{
+    return temp_path("does_not_exist.bmp");
+}
+
+std::string empty_file()
+{
+    return write_temp_file("empty.bmp", {});
+}
+
+std::string directory()
+{
+    const std::string path = temp_path("folder.bmp");
+    mkdir(path.c_str(), 0700);
+    return path;
+}
+
+std::string fifo()
+{
+    const std::string path = temp_path("fifo.bmp");
+    mkfifo(path.c_str(), 0600);
+    return path;
+}
+
+std::string device()
+{
+    return "/dev/zero";
+}
+
+std::string empty_name()
+{
+    return "";
+}
+
+void PrintTo(const UnopenableCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnopenableBmp : public ::testing::TestWithParam<UnopenableCase> {};
+
+TEST_P(UnopenableBmp, ToldFailedToOpen)
+{
+    const std::string path = GetParam().make();
+    std::string error_output;
+    RgbImage* image = load_capturing(path, &error_output);
+    EXPECT_EQ(image, nullptr) << "expected no picture from " << path;
+    expect_told("Failed to open DIB file " + path + ".\n", error_output);
+    free_rgb_image(image);
+    if (path.rfind("/dev/", 0) != 0 && !path.empty()) {
+        rmdir(path.c_str());
+        unlink(path.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnopenableBmp,
+    ::testing::Values(UnopenableCase{"Missing", missing_file}, UnopenableCase{"Empty", empty_file},
+                      UnopenableCase{"Directory", directory}, UnopenableCase{"Fifo", fifo},
+                      UnopenableCase{"Device", device}, UnopenableCase{"EmptyName", empty_name}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadBmp, NullNameToldFailedToOpen)
+{
+    recorded_boxes.clear();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load_bmp(nullptr), nullptr);
+    const std::string error_output = ::testing::internal::GetCapturedStderr();
+    expect_told("Failed to open DIB file .\n", error_output);
+}
+
+TEST(LoadBmp, UnreadableFile)
+{
+    const std::string path =
+        write_temp_file("unreadable.bmp", bmp_file(info_header(1, 1, 24), {}, padded(bgr({A}))));
+    chmod(path.c_str(), 0);
+    const int probe = open(path.c_str(), O_RDONLY);
+    if (probe >= 0) {
+        close(probe);
+        unlink(path.c_str());
+        GTEST_SKIP() << "this user reads files whatever their mode";
+    }
+    std::string error_output;
+    EXPECT_EQ(load_capturing(path, &error_output), nullptr);
+    expect_told("Failed to open DIB file " + path + ".\n", error_output);
+    unlink(path.c_str());
+}
+
+}  // namespace

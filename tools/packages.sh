@@ -18,6 +18,8 @@ TEST_PACKAGES=(
     # dpkg-shlibdeps, lintian, the desktop entry and manual page checks.
     dpkg dpkg-dev file lintian desktop-file-utils man-db groff-base
     gzip coreutils libc-bin
+    # The BMP loader's leak check.
+    valgrind
 )
 
 # Installs whichever of the named packages are missing; apt-get update runs

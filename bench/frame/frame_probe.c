@@ -1,0 +1,126 @@
+/* Preloaded into the game by bench/measure, never linked into it. Mesa draws
+ * no frame counter of its own under Xvfb's software path, so this notes
+ * every completed buffer swap as one line in the file named by
+ * KELVARON_SWAP_LOG; the script reads the first frame, the first full-screen
+ * frame and the frame rate from it. The swap itself is passed on unchanged.
+ *
+ * With KELVARON_PROBE_NO_SPHERES=1 the two spheres are left out of every
+ * frame, so that comparing frame rates shows what the spheres cost. That is
+ * a measurement only: the game itself always draws them.
+ *
+ * Lines are written as the swaps happen, not at exit: the game ends through
+ * exit() after a key wait, or may be killed, and nothing must be lost then.
+ *   renderer <GL_RENDERER>                  once, before the first swap line
+ *   version <GL_VERSION>                    once
+ *   screen <width> <height>                 the X screen the window is on
+ *   swap <monotonic ns> <width> <height>    one a frame: time and viewport
+ */
+#define _GNU_SOURCE
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+typedef void (*swap_function)(Display *, GLXDrawable);
+typedef void (*sphere_function)(double, GLint, GLint);
+
+enum { LINE_SIZE = 512 };
+
+static swap_function real_swap;     /* the driver's glXSwapBuffers */
+static sphere_function real_sphere; /* freeglut's glutSolidSphere */
+static int log_fd = -1;             /* the swap log, opened at the first swap */
+static int log_unavailable;         /* none named, or it cannot be opened */
+static int spheres_wanted = -1;     /* -1 until the environment is read */
+
+/* A data pointer from dlsym becomes a function pointer through memcpy:
+ * ISO C has no cast between the two. */
+static void *next_symbol(const char *name)
+{
+    void *symbol = dlsym(RTLD_NEXT, name);
+    if (!symbol) abort(); /* the library we stand in front of is missing */
+    return symbol;
+}
+
+/* One write per line with O_APPEND, so a reader never sees a line torn. */
+static void write_line(const char *text, int length)
+{
+    if (length <= 0) return;
+    if (length >= LINE_SIZE) length = LINE_SIZE - 1;
+    ssize_t written = write(log_fd, text, (size_t)length);
+    (void)written; /* a lost line only shortens the measurement */
+}
+
+static const char *gl_string(GLenum name)
+{
+    const GLubyte *text = glGetString(name);
+    return text ? (const char *)text : "unknown";
+}
+
+static void open_log(Display *display)
+{
+    const char *path = getenv("KELVARON_SWAP_LOG");
+    if (!path || !*path) {
+        log_unavailable = 1;
+        return;
+    }
+    log_fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log_fd < 0) {
+        log_unavailable = 1;
+        return;
+    }
+    char line[LINE_SIZE];
+    write_line(line, snprintf(line, sizeof line, "renderer %s\n", gl_string(GL_RENDERER)));
+    write_line(line, snprintf(line, sizeof line, "version %s\n", gl_string(GL_VERSION)));
+    const int screen = DefaultScreen(display);
+    write_line(line, snprintf(line, sizeof line, "screen %d %d\n", DisplayWidth(display, screen),
+                              DisplayHeight(display, screen)));
+}
+
+static long long monotonic_ns(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+/* The viewport is what the frame was drawn into: the game's reshape sets it
+ * to the window's size, and asking GL costs no round trip to the X server. */
+static void record_swap(Display *display, long long done_ns)
+{
+    if (log_fd < 0 && !log_unavailable) open_log(display);
+    if (log_fd < 0) return;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    char line[LINE_SIZE];
+    write_line(line, snprintf(line, sizeof line, "swap %lld %d %d\n", done_ns, viewport[2], viewport[3]));
+}
+
+void glXSwapBuffers(Display *display, GLXDrawable drawable)
+{
+    if (!real_swap) {
+        void *symbol = next_symbol("glXSwapBuffers");
+        memcpy(&real_swap, &symbol, sizeof real_swap);
+    }
+    real_swap(display, drawable);
+    record_swap(display, monotonic_ns()); /* after the swap: the frame is out */
+}
+
+void glutSolidSphere(double radius, GLint slices, GLint stacks)
+{
+    if (spheres_wanted < 0) {
+        const char *setting = getenv("KELVARON_PROBE_NO_SPHERES");
+        spheres_wanted = !(setting && strcmp(setting, "1") == 0);
+    }
+    if (!spheres_wanted) return;
+    if (!real_sphere) {
+        void *symbol = next_symbol("glutSolidSphere");
+        memcpy(&real_sphere, &symbol, sizeof real_sphere);
+    }
+    real_sphere(radius, slices, stacks);
+}

@@ -20,6 +20,8 @@ TEST_PACKAGES=(
     gzip coreutils libc-bin
     # The BMP loader's leak check.
     valgrind
+    # bench/measure's profile of a frame.
+    linux-perf
 )
 
 # Installs whichever of the named packages are missing; apt-get update runs

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "render/message_box.h"
@@ -184,16 +185,21 @@ BmpFailure read_palette(const BmpBytes& in, uint64_t table_at, uint32_t used_col
     return BmpFailure::none;
 }
 
-// The pixel data must hold every row; the last may lack its padding.
+// Bytes of pixel data the picture needs: every row, the last one without
+// its padding.
+uint64_t pixel_bytes(const BmpLayout& layout)
+{
+    const uint64_t row_bits = static_cast<uint64_t>(layout.width) * layout.bits_per_pixel;
+    return layout.row_stride * (static_cast<uint64_t>(layout.height) - 1) + (row_bits + 7) / 8;
+}
+
 BmpFailure locate_pixels(const BmpBytes& in, bool has_file_header, uint64_t table_end,
                          BmpLayout* layout)
 {
     const uint64_t row_bits = static_cast<uint64_t>(layout->width) * layout->bits_per_pixel;
-    const uint64_t rows = static_cast<uint64_t>(layout->height);
     layout->pixel_offset = has_file_header ? read_u32(in.data + 10) : table_end;
     layout->row_stride = (row_bits + 31) / 32 * 4;
-    const uint64_t needed = layout->row_stride * (rows - 1) + (row_bits + 7) / 8;
-    if (!fits(in, layout->pixel_offset, needed)) return BmpFailure::conversion_error;
+    if (!fits(in, layout->pixel_offset, pixel_bytes(*layout))) return BmpFailure::conversion_error;
     return BmpFailure::none;
 }
 
@@ -296,14 +302,25 @@ BmpFailure allocate_image(const BmpLayout& layout, RgbImage** image)
     return fresh->pixels ? BmpFailure::none : BmpFailure::out_of_memory;
 }
 
-// The whole of a regular file, or as much of it as MAX_FILE_BYTES allows.
+// The bytes of a regular file that the picture needs: its headers first,
+// then only as far as they say the pixels reach, so a huge file (a sparse
+// one of gigabytes, say) costs no more than its picture.
 struct FileBytes {
     unsigned char* data;
     size_t size;
 };
 
-BmpFailure read_all(int fd, size_t wanted, FileBytes* file)
+// No header, colour table and bit-field masks together reach this far.
+constexpr uint64_t HEADER_BYTES = 64 * 1024;
+
+BmpFailure read_up_to(int fd, size_t wanted, FileBytes* file)
 {
+    if (wanted <= file->size) return BmpFailure::none;
+    unsigned char* grown = new (std::nothrow) unsigned char[wanted];
+    if (!grown) return BmpFailure::out_of_memory;
+    if (file->size) std::memcpy(grown, file->data, file->size);
+    delete[] file->data;
+    file->data = grown;
     while (file->size < wanted) {
         const ssize_t got = read(fd, file->data + file->size, wanted - file->size);
         if (got < 0 && errno == EINTR) continue;
@@ -321,12 +338,14 @@ BmpFailure read_regular_file(int fd, FileBytes* file)
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
         return BmpFailure::open_failed;
-    const uint64_t file_size = static_cast<uint64_t>(info.st_size);
-    const size_t wanted =
-        static_cast<size_t>(file_size < MAX_FILE_BYTES ? file_size : MAX_FILE_BYTES);
-    file->data = new (std::nothrow) unsigned char[wanted];
-    if (!file->data) return BmpFailure::out_of_memory;
-    return read_all(fd, wanted, file);
+    uint64_t limit = static_cast<uint64_t>(info.st_size);
+    if (limit > MAX_FILE_BYTES) limit = MAX_FILE_BYTES;
+    const uint64_t headers = limit < HEADER_BYTES ? limit : HEADER_BYTES;
+    BmpFailure reason = read_up_to(fd, static_cast<size_t>(headers), file);
+    if (reason != BmpFailure::none) return reason;
+    uint64_t wanted = bmp_bytes_wanted(file->data, file->size);
+    if (wanted > limit) wanted = limit;
+    return read_up_to(fd, static_cast<size_t>(wanted), file);
 }
 
 BmpFailure read_whole_file(const char* file_name, FileBytes* file)
@@ -364,6 +383,16 @@ RgbImage* parse_bmp(const unsigned char* bytes, size_t size, BmpFailure* failure
     }
     if (failure) *failure = reason;
     return image;
+}
+
+uint64_t bmp_bytes_wanted(const unsigned char* bytes, size_t size)
+{
+    BmpLayout layout{};
+    if (!bytes || read_layout(bytes, size, &layout) == BmpFailure::none) return size;
+    // The headers were read when the pixels' place is known; otherwise no
+    // further byte could change the answer.
+    if (layout.row_stride == 0) return size;
+    return layout.pixel_offset + pixel_bytes(layout);
 }
 
 std::string bmp_failure_message(BmpFailure failure, const char* file_name)

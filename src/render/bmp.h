@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct RgbImage;
@@ -26,6 +27,11 @@ constexpr long BMP_MAX_PIXELS = 64L * 1024 * 1024;
 // memory. Returns a new picture that the caller frees with free_rgb_image, or
 // null with the reason in *failure. Reads nothing outside bytes[0, size).
 RgbImage* parse_bmp(const unsigned char* bytes, size_t size, BmpFailure* failure);
+
+// How many bytes of a file the picture whose first `size` bytes these are
+// needs in all: the end of its pixels once the headers say where they lie,
+// otherwise `size` itself. Lets the file be read no further than needed.
+uint64_t bmp_bytes_wanted(const unsigned char* bytes, size_t size);
 
 // The text the player is shown for a failure; the file name fills in the
 // message of a file that could not be opened. Empty for BmpFailure::none.

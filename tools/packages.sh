@@ -20,6 +20,8 @@ TEST_PACKAGES=(
     gzip coreutils libc-bin
     # The BMP loader's leak check.
     valgrind
+    # The house style: formatting, clang-tidy, cppcheck; git lists the sources.
+    clang-format clang-tidy cppcheck git
     # bench/measure's profile of a frame.
     linux-perf
 )

@@ -311,7 +311,7 @@ struct FileBytes {
 };
 
 // No header, colour table and bit-field masks together reach this far.
-constexpr uint64_t HEADER_BYTES = 64 * 1024;
+constexpr uint64_t HEADER_BYTES = 64ULL * 1024;
 
 BmpFailure read_up_to(int fd, size_t wanted, FileBytes* file)
 {

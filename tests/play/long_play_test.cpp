@@ -22,7 +22,7 @@ struct GameFinished {};
 // Counts every allocation of the process while play runs. A sanitizer owns
 // malloc itself, so its builds check the invariants only.
 #ifndef KELVARON_SANITIZE
-extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_malloc(size_t size);  // NOLINT(bugprone-reserved-identifier): glibc's own
 
 extern "C" void* malloc(size_t size)
 {

@@ -403,7 +403,7 @@ std::string temp_path(const std::string& name)
 
 std::string write_temp_file(const std::string& name, const Bytes& bytes)
 {
-    const std::string path = temp_path(name);
+    std::string path = temp_path(name);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -529,7 +529,7 @@ TEST(ParseBmp, FailureMessagesAreExact)
 // The largest picture allowed: 16384 by 4096 is exactly 64 Mi pixels.
 Bytes largest_picture()
 {
-    return info_header(16384, 4096, 1) + palette({A, D}, 2, 4) + Bytes(16384 / 8 * 4096, 0x80);
+    return info_header(16384, 4096, 1) + palette({A, D}, 2, 4) + Bytes(size_t{16384} / 8 * 4096, 0x80);
 }
 
 TEST(ParseBmp, LargestPictureAllowed)
@@ -619,14 +619,14 @@ std::string empty_file()
 
 std::string directory()
 {
-    const std::string path = temp_path("folder.bmp");
+    std::string path = temp_path("folder.bmp");
     mkdir(path.c_str(), 0700);
     return path;
 }
 
 std::string fifo()
 {
-    const std::string path = temp_path("fifo.bmp");
+    std::string path = temp_path("fifo.bmp");
     mkfifo(path.c_str(), 0600);
     return path;
 }

@@ -31,11 +31,19 @@ std::vector<Face> recorded_faces()
             EXPECT_EQ(call.args[0], GL_POLYGON);
             faces.emplace_back();
             face = &faces.back();
-        } else if (call.name == "glEnd") {
+            continue;
+        }
+        if (!face) {
+            if (call.name.rfind("glVertex", 0) == 0 || call.name == "glNormal3f" ||
+                call.name == "glTexCoord2f" || call.name == "glEnd")
+                ADD_FAILURE() << call.name << " outside a polygon";
+            continue;
+        }
+        if (call.name == "glEnd") {
             EXPECT_EQ(face->vertices.size(), 4u);
             face = nullptr;
         } else if (call.name == "glNormal3f") {
-            EXPECT_TRUE(face && face->vertices.empty()) << "the normal comes before the first vertex";
+            EXPECT_TRUE(face->vertices.empty()) << "the normal comes before the first vertex";
             face->normal = call.args;
         } else if (call.name == "glTexCoord2f") {
             face->texcoords.push_back(call.args);

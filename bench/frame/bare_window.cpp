@@ -16,14 +16,20 @@ void display()
 }
 
 // The swap probe reads the frame's size from the viewport, as in the game.
-void reshape(int width, int height) { glViewport(0, 0, width, height); }
+void reshape(int width, int height)
+{
+    glViewport(0, 0, width, height);
+}
 
 void keyboard(unsigned char key, int, int)
 {
     if (key == 'q') std::exit(0);
 }
 
-void idle() { glutPostRedisplay(); }
+void idle()
+{
+    glutPostRedisplay();
+}
 
 }  // namespace
 

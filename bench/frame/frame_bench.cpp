@@ -32,12 +32,12 @@ void BM_display_without_driver(benchmark::State& state)
     const int seed_count = sizeof SEEDS / sizeof SEEDS[0];
     prepare_frame(SEEDS[state.range(0) % seed_count], static_cast<int32_t>(state.range(1)));
     gl_call_count = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         display();
         benchmark::ClobberMemory();
     }
-    state.counters["gl_calls_per_frame"] =
-        benchmark::Counter(static_cast<double>(gl_call_count) / static_cast<double>(state.iterations()));
+    state.counters["gl_calls_per_frame"] = benchmark::Counter(
+        static_cast<double>(gl_call_count) / static_cast<double>(state.iterations()));
 }
 
 }  // namespace

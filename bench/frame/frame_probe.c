@@ -15,7 +15,6 @@
  *   screen <width> <height>                 the X screen the window is on
  *   swap <monotonic ns> <width> <height>    one a frame: time and viewport
  */
-#define _GNU_SOURCE
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -27,7 +26,7 @@
 #include <time.h>
 #include <unistd.h>
 
-typedef void (*swap_function)(Display *, GLXDrawable);
+typedef void (*swap_function)(Display*, GLXDrawable);
 typedef void (*sphere_function)(double, GLint, GLint);
 
 enum { LINE_SIZE = 512 };
@@ -40,15 +39,15 @@ static int spheres_wanted = -1;     /* -1 until the environment is read */
 
 /* A data pointer from dlsym becomes a function pointer through memcpy:
  * ISO C has no cast between the two. */
-static void *next_symbol(const char *name)
+static void* next_symbol(const char* name)
 {
-    void *symbol = dlsym(RTLD_NEXT, name);
+    void* symbol = dlsym(RTLD_NEXT, name);
     if (!symbol) abort(); /* the library we stand in front of is missing */
     return symbol;
 }
 
 /* One write per line with O_APPEND, so a reader never sees a line torn. */
-static void write_line(const char *text, int length)
+static void write_line(const char* text, int length)
 {
     if (length <= 0) return;
     if (length >= LINE_SIZE) length = LINE_SIZE - 1;
@@ -56,15 +55,15 @@ static void write_line(const char *text, int length)
     (void)written; /* a lost line only shortens the measurement */
 }
 
-static const char *gl_string(GLenum name)
+static const char* gl_string(GLenum name)
 {
-    const GLubyte *text = glGetString(name);
-    return text ? (const char *)text : "unknown";
+    const GLubyte* text = glGetString(name);
+    return text ? (const char*)text : "unknown";
 }
 
-static void open_log(Display *display)
+static void open_log(Display* display)
 {
-    const char *path = getenv("KELVARON_SWAP_LOG");
+    const char* path = getenv("KELVARON_SWAP_LOG");
     if (!path || !*path) {
         log_unavailable = 1;
         return;
@@ -91,35 +90,36 @@ static long long monotonic_ns(void)
 
 /* The viewport is what the frame was drawn into: the game's reshape sets it
  * to the window's size, and asking GL costs no round trip to the X server. */
-static void record_swap(Display *display, long long done_ns)
+static void record_swap(Display* display, long long done_ns)
 {
     if (log_fd < 0 && !log_unavailable) open_log(display);
     if (log_fd < 0) return;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     char line[LINE_SIZE];
-    write_line(line, snprintf(line, sizeof line, "swap %lld %d %d\n", done_ns, viewport[2], viewport[3]));
+    write_line(line,
+               snprintf(line, sizeof line, "swap %lld %d %d\n", done_ns, viewport[2], viewport[3]));
 }
 
-void glXSwapBuffers(Display *display, GLXDrawable drawable)
+void glXSwapBuffers(Display* dpy, GLXDrawable drawable)
 {
     if (!real_swap) {
-        void *symbol = next_symbol("glXSwapBuffers");
+        void* symbol = next_symbol("glXSwapBuffers");
         memcpy(&real_swap, &symbol, sizeof real_swap);
     }
-    real_swap(display, drawable);
-    record_swap(display, monotonic_ns()); /* after the swap: the frame is out */
+    real_swap(dpy, drawable);
+    record_swap(dpy, monotonic_ns()); /* after the swap: the frame is out */
 }
 
 void glutSolidSphere(double radius, GLint slices, GLint stacks)
 {
     if (spheres_wanted < 0) {
-        const char *setting = getenv("KELVARON_PROBE_NO_SPHERES");
+        const char* setting = getenv("KELVARON_PROBE_NO_SPHERES");
         spheres_wanted = !(setting && strcmp(setting, "1") == 0);
     }
     if (!spheres_wanted) return;
     if (!real_sphere) {
-        void *symbol = next_symbol("glutSolidSphere");
+        void* symbol = next_symbol("glutSolidSphere");
         memcpy(&real_sphere, &symbol, sizeof real_sphere);
     }
     real_sphere(radius, slices, stacks);

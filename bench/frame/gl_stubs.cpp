@@ -9,25 +9,80 @@
 
 long gl_call_count = 0;
 
-void glBegin(GLenum) { ++gl_call_count; }
-void glEnd() { ++gl_call_count; }
-void glNormal3f(GLfloat, GLfloat, GLfloat) { ++gl_call_count; }
-void glTexCoord2f(GLfloat, GLfloat) { ++gl_call_count; }
-void glVertex3f(GLfloat, GLfloat, GLfloat) { ++gl_call_count; }
-void glBindTexture(GLenum, GLuint) { ++gl_call_count; }
-void glClear(GLbitfield) { ++gl_call_count; }
-void glMatrixMode(GLenum) { ++gl_call_count; }
-void glLoadIdentity() { ++gl_call_count; }
-void glPushMatrix() { ++gl_call_count; }
-void glPopMatrix() { ++gl_call_count; }
-void glTranslated(GLdouble, GLdouble, GLdouble) { ++gl_call_count; }
-void glColor3d(GLdouble, GLdouble, GLdouble) { ++gl_call_count; }
-void glColor4d(GLdouble, GLdouble, GLdouble, GLdouble) { ++gl_call_count; }
-void glViewport(GLint, GLint, GLsizei, GLsizei) { ++gl_call_count; }
-void gluLookAt(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble)
+void glBegin(GLenum)
 {
     ++gl_call_count;
 }
-void gluPerspective(GLdouble, GLdouble, GLdouble, GLdouble) { ++gl_call_count; }
-void glutSolidSphere(double, GLint, GLint) { ++gl_call_count; }
-void glutSwapBuffers() { ++gl_call_count; }
+void glEnd()
+{
+    ++gl_call_count;
+}
+void glNormal3f(GLfloat, GLfloat, GLfloat)
+{
+    ++gl_call_count;
+}
+void glTexCoord2f(GLfloat, GLfloat)
+{
+    ++gl_call_count;
+}
+void glVertex3f(GLfloat, GLfloat, GLfloat)
+{
+    ++gl_call_count;
+}
+void glBindTexture(GLenum, GLuint)
+{
+    ++gl_call_count;
+}
+void glClear(GLbitfield)
+{
+    ++gl_call_count;
+}
+void glMatrixMode(GLenum)
+{
+    ++gl_call_count;
+}
+void glLoadIdentity()
+{
+    ++gl_call_count;
+}
+void glPushMatrix()
+{
+    ++gl_call_count;
+}
+void glPopMatrix()
+{
+    ++gl_call_count;
+}
+void glTranslated(GLdouble, GLdouble, GLdouble)
+{
+    ++gl_call_count;
+}
+void glColor3d(GLdouble, GLdouble, GLdouble)
+{
+    ++gl_call_count;
+}
+void glColor4d(GLdouble, GLdouble, GLdouble, GLdouble)
+{
+    ++gl_call_count;
+}
+void glViewport(GLint, GLint, GLsizei, GLsizei)
+{
+    ++gl_call_count;
+}
+void gluLookAt(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble,
+               GLdouble)
+{
+    ++gl_call_count;
+}
+void gluPerspective(GLdouble, GLdouble, GLdouble, GLdouble)
+{
+    ++gl_call_count;
+}
+void glutSolidSphere(double, GLint, GLint)
+{
+    ++gl_call_count;
+}
+void glutSwapBuffers()
+{
+    ++gl_call_count;
+}

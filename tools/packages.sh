@@ -24,6 +24,9 @@ TEST_PACKAGES=(
     clang-format clang-tidy cppcheck git
     # bench/measure's profile of a frame.
     linux-perf
+    # fuzz/run: the loader's fuzz targets, built by clang with libFuzzer;
+    # fuzz/coverage: llvm-profdata and llvm-cov.
+    clang libclang-rt-14-dev llvm
 )
 
 # Installs whichever of the named packages are missing; apt-get update runs

@@ -12,26 +12,26 @@ constexpr int MAZE_SIZE = 42;  // rows and columns, border included
 constexpr char CELL_WALL = 'x';
 constexpr char CELL_OPEN = '.';
 
-extern char maze[MAZE_SIZE][MAZE_SIZE];       // the maze, [row = Z][col = X]; fixed after generation
+extern char maze[MAZE_SIZE][MAZE_SIZE];  // the maze, [row = Z][col = X]; fixed after generation
 extern char work_maze[MAZE_SIZE][MAZE_SIZE];  // scratch grid of the wall test and the search
 extern int32_t maze_cols;                     // X extent, 42 once generation has begun
 extern int32_t maze_rows;                     // Z extent, 42 once generation has begun
 
-extern int32_t player_x;  // column of the ball's cell; moved by one when a step completes
-extern int32_t player_z;  // row of the ball's cell
-extern int32_t goal_x;    // column of the goal cell, set by the generator
-extern int32_t goal_z;    // row of the goal cell
-extern int32_t step_x;    // ball's offset from its cell along X during a step, in eighths
-extern int32_t step_z;    // ball's offset from its cell along Z during a step, in eighths
-extern bool moving;       // true while a one-cell step is being animated
+extern int32_t player_x;       // column of the ball's cell; moved by one when a step completes
+extern int32_t player_z;       // row of the ball's cell
+extern int32_t goal_x;         // column of the goal cell, set by the generator
+extern int32_t goal_z;         // row of the goal cell
+extern int32_t step_x;         // ball's offset from its cell along X during a step, in eighths
+extern int32_t step_z;         // ball's offset from its cell along Z during a step, in eighths
+extern bool moving;            // true while a one-cell step is being animated
 extern int32_t move_count;     // steps the player has started
 extern int32_t shortest_path;  // breadth-first distance from the start to the goal
 
-extern int32_t main_window;      // GLUT identifier of the game window
-extern uint32_t wall_texture;    // GL texture name of the walls; all bits set until uploaded
-extern uint32_t floor_texture;   // GL texture name of the floor; all bits set until uploaded
-extern RgbImage* wall_image;     // picture loaded from "1.bmp", kept for the whole run
-extern RgbImage* floor_image;    // picture loaded from "2.bmp", kept for the whole run
+extern int32_t main_window;     // GLUT identifier of the game window
+extern uint32_t wall_texture;   // GL texture name of the walls; all bits set until uploaded
+extern uint32_t floor_texture;  // GL texture name of the floor; all bits set until uploaded
+extern RgbImage* wall_image;    // picture loaded from "1.bmp", kept for the whole run
+extern RgbImage* floor_image;   // picture loaded from "2.bmp", kept for the whole run
 
 // Walls among the cell and its four orthogonal neighbours, read from `maze`
 // only; a neighbour outside the grid counts as no wall. Row first.

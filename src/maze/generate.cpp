@@ -33,7 +33,8 @@ void lay_border_and_interior()
 {
     for (int32_t row = 0; row < maze_rows; ++row)
         for (int32_t col = 0; col < maze_cols; ++col) {
-            const bool border = col == 0 || col == maze_cols - 1 || row == 0 || row == maze_rows - 1;
+            const bool border =
+                col == 0 || col == maze_cols - 1 || row == 0 || row == maze_rows - 1;
             maze[row][col] = border ? CELL_WALL : CELL_OPEN;
         }
 }

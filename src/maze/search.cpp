@@ -61,7 +61,7 @@ void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_dist
     // The draw happens whatever the region's size, so that every flood
     // advances the random sequence by exactly one.
     const int32_t pick = tail - 1 - draw_random() % FAR_CANDIDATES;
-    const int32_t chosen = pick >= 0 ? pick : 0;  // a tiny region: the start itself
+    const int32_t chosen = tail >= FAR_CANDIDATES ? pick : 0;  // a tiny region: the start itself
     far_cell.x = static_cast<int8_t>(codes[chosen] % CODE_ROW);
     far_cell.z = static_cast<int8_t>(codes[chosen] / CODE_ROW);
     far_distance = distances[chosen];

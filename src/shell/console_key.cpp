@@ -4,15 +4,15 @@
 // the terminal back before the signal ends the process.
 #include "shell/console_key.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
-int tty_fd = -1;          // the terminal being waited on
+int tty_fd = -1;           // the terminal being waited on
 struct termios saved_tty;  // its settings before the wait
 
 void restore_tty_and_reraise(int sig)
@@ -36,8 +36,7 @@ void read_one_key()
     unsigned char key;
     // A signal that does not end us interrupts the read: keep waiting. A
     // hung-up terminal gives end of file or an error: stop waiting.
-    while (read(tty_fd, &key, 1) < 0 && errno == EINTR) {
-    }
+    while (read(tty_fd, &key, 1) < 0 && errno == EINTR) {}
 }
 
 }  // namespace

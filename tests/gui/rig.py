@@ -16,7 +16,8 @@ and libfaketime.
         game.send_console_key()      # once the game waits for it
         assert game.wait_exit() == 0
 
-start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480))
+start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480),
+           wrapper=())
     Context manager giving a Game. Starts a private Xvfb (unless
     display=False, which runs the game with DISPLAY unset) and the game
     inside a new pseudo-terminal that is its controlling terminal, in `cwd`
@@ -24,6 +25,11 @@ start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480))
     of None removes that variable). Leaving the block kills the game and the
     X server, whatever happened; so do exit and SIGTERM/SIGINT/SIGHUP, and
     both children die with this process even if it is SIGKILLed.
+    `wrapper` is a command put before the game's ("valgrind", ...), looked
+    up on PATH; it must end by exec'ing the game in the same process (as
+    valgrind, setpriv and `sh -c 'exec "$@"'` do), since pid is what the
+    rig reads memory from. The game's load base comes from /proc/PID/maps,
+    so reads work under valgrind as well.
 
 fixed_clock(when) -> env entries that start the game's clock at `when`
     (UTC, "YYYY-MM-DD HH:MM:SS") through libfaketime; the clock then runs on
@@ -448,7 +454,7 @@ def _as_text(terminal_bytes):
 
 
 class Game:
-    def __init__(self, binary, cwd, env, args, x_server):
+    def __init__(self, binary, cwd, env, args, x_server, wrapper=()):
         self.binary = os.path.abspath(binary)
         self.x_server = x_server
         self._symbols = Symbols(self.binary)
@@ -471,7 +477,7 @@ class Game:
             else:
                 environment[name] = value
         self.pid, self._terminal = self._spawn(
-            [self.binary, *args], cwd or os.getcwd(), environment)
+            [*wrapper, self.binary, *args], cwd or os.getcwd(), environment)
         _live_children[self.pid] = signal.SIGKILL
         self._reader = threading.Thread(target=self._read_terminal, daemon=True)
         self._reader.start()
@@ -483,7 +489,7 @@ class Game:
             try:
                 _die_with_parent()
                 os.chdir(cwd)
-                os.execve(argv[0], argv, environment)
+                os.execvpe(argv[0], argv, environment)  # a wrapper is found on PATH
             except BaseException as error:  # never return into the test
                 os.write(2, f"rig: cannot start {argv[0]}: {error}\n".encode())
             os._exit(127)
@@ -736,10 +742,11 @@ class Game:
 
 
 @contextlib.contextmanager
-def start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480)):
+def start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480),
+               wrapper=()):
     x_server = XServer(*screen) if display else None
     try:
-        game = Game(binary, cwd, env, args, x_server)
+        game = Game(binary, cwd, env, args, x_server, wrapper)
         try:
             yield game
         finally:

@@ -53,7 +53,8 @@ void start_game(uint32_t seed)
 // Returns an error text, or an empty string when the state is sound.
 const char* broken_invariant()
 {
-    if (player_x < 1 || player_x > 40 || player_z < 1 || player_z > 40) return "ball left the interior";
+    if (player_x < 1 || player_x > 40 || player_z < 1 || player_z > 40)
+        return "ball left the interior";
     if (maze[player_z][player_x] != CELL_OPEN) return "ball stands on a wall";
     if (!moving && (step_x != 0 || step_z != 0)) return "offset at rest";
     if (moving && (step_x == 0) == (step_z == 0)) return "not exactly one offset while moving";

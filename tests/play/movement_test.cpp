@@ -53,7 +53,8 @@ void expect_at_rest_invariant()
         EXPECT_EQ(step_x, 0);
         EXPECT_EQ(step_z, 0);
     } else {
-        EXPECT_NE(step_x == 0, step_z == 0) << "exactly one offset moves: " << step_x << ", " << step_z;
+        EXPECT_NE(step_x == 0, step_z == 0)
+            << "exactly one offset moves: " << step_x << ", " << step_z;
         const int offset = step_x != 0 ? step_x : step_z;
         EXPECT_GE(std::abs(offset), 1);
         EXPECT_LE(std::abs(offset), 7);

@@ -529,7 +529,8 @@ TEST(ParseBmp, FailureMessagesAreExact)
 // The largest picture allowed: 16384 by 4096 is exactly 64 Mi pixels.
 Bytes largest_picture()
 {
-    return info_header(16384, 4096, 1) + palette({A, D}, 2, 4) + Bytes(size_t{16384} / 8 * 4096, 0x80);
+    return info_header(16384, 4096, 1) + palette({A, D}, 2, 4) +
+           Bytes(size_t{16384} / 8 * 4096, 0x80);
 }
 
 TEST(ParseBmp, LargestPictureAllowed)

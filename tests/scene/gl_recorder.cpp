@@ -13,23 +13,68 @@ void record(const char* name, std::vector<double> args = {})
 }
 }  // namespace
 
-void glBegin(GLenum mode) { record("glBegin", {double(mode)}); }
-void glEnd() { record("glEnd"); }
-void glNormal3f(GLfloat x, GLfloat y, GLfloat z) { record("glNormal3f", {x, y, z}); }
-void glTexCoord2f(GLfloat s, GLfloat t) { record("glTexCoord2f", {s, t}); }
-void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { record("glVertex3f", {x, y, z}); }
-void glBindTexture(GLenum target, GLuint texture) { record("glBindTexture", {double(target), double(texture)}); }
-void glClear(GLbitfield mask) { record("glClear", {double(mask)}); }
-void glMatrixMode(GLenum mode) { record("glMatrixMode", {double(mode)}); }
-void glLoadIdentity() { record("glLoadIdentity"); }
-void glPushMatrix() { record("glPushMatrix"); }
-void glPopMatrix() { record("glPopMatrix"); }
-void glTranslated(GLdouble x, GLdouble y, GLdouble z) { record("glTranslated", {x, y, z}); }
-void glColor3d(GLdouble r, GLdouble g, GLdouble b) { record("glColor3d", {r, g, b}); }
-void glColor4d(GLdouble r, GLdouble g, GLdouble b, GLdouble a) { record("glColor4d", {r, g, b, a}); }
-void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) { record("glViewport", {double(x), double(y), double(w), double(h)}); }
-void gluLookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux,
-               GLdouble uy, GLdouble uz)
+void glBegin(GLenum mode)
+{
+    record("glBegin", {double(mode)});
+}
+void glEnd()
+{
+    record("glEnd");
+}
+void glNormal3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    record("glNormal3f", {x, y, z});
+}
+void glTexCoord2f(GLfloat s, GLfloat t)
+{
+    record("glTexCoord2f", {s, t});
+}
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    record("glVertex3f", {x, y, z});
+}
+void glBindTexture(GLenum target, GLuint texture)
+{
+    record("glBindTexture", {double(target), double(texture)});
+}
+void glClear(GLbitfield mask)
+{
+    record("glClear", {double(mask)});
+}
+void glMatrixMode(GLenum mode)
+{
+    record("glMatrixMode", {double(mode)});
+}
+void glLoadIdentity()
+{
+    record("glLoadIdentity");
+}
+void glPushMatrix()
+{
+    record("glPushMatrix");
+}
+void glPopMatrix()
+{
+    record("glPopMatrix");
+}
+void glTranslated(GLdouble x, GLdouble y, GLdouble z)
+{
+    record("glTranslated", {x, y, z});
+}
+void glColor3d(GLdouble r, GLdouble g, GLdouble b)
+{
+    record("glColor3d", {r, g, b});
+}
+void glColor4d(GLdouble r, GLdouble g, GLdouble b, GLdouble a)
+{
+    record("glColor4d", {r, g, b, a});
+}
+void glViewport(GLint x, GLint y, GLsizei w, GLsizei h)
+{
+    record("glViewport", {double(x), double(y), double(w), double(h)});
+}
+void gluLookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz,
+               GLdouble ux, GLdouble uy, GLdouble uz)
 {
     record("gluLookAt", {ex, ey, ez, cx, cy, cz, ux, uy, uz});
 }
@@ -41,4 +86,7 @@ void glutSolidSphere(double radius, GLint slices, GLint stacks)
 {
     record("glutSolidSphere", {radius, double(slices), double(stacks)});
 }
-void glutSwapBuffers() { record("glutSwapBuffers"); }
+void glutSwapBuffers()
+{
+    record("glutSwapBuffers");
+}

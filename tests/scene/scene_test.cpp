@@ -83,7 +83,8 @@ TEST_P(WallBlockTest, DrawsOnlyTheFacesTheCameraCanSee)
     for (auto [r, k] : c.walls) maze[r][k] = CELL_WALL;
     draw_wall_block(c.row, c.col, 7);
     ASSERT_FALSE(gl_calls.empty());
-    EXPECT_EQ(gl_calls.front().name, "glBindTexture") << "the texture is bound first, whatever follows";
+    EXPECT_EQ(gl_calls.front().name, "glBindTexture")
+        << "the texture is bound first, whatever follows";
     EXPECT_EQ(gl_calls.front().args[1], 7);
     std::vector<std::vector<double>> normals;
     for (const Face& f : recorded_faces()) normals.push_back(f.normal);
@@ -215,9 +216,9 @@ TEST(Display, DrawsTheRedBallThenTheBlackGoalAndRestoresWhite)
         if (after_grid) sequence.push_back(call.name);
     }
     const std::vector<std::string> expected{
-        "glPushMatrix", "glTranslated", "glColor3d", "glutSolidSphere", "glColor3d", "glPopMatrix",
-        "glPushMatrix", "glTranslated", "glColor4d", "glutSolidSphere", "glColor3d", "glPopMatrix",
-        "glutSwapBuffers"};
+        "glPushMatrix", "glTranslated", "glColor3d",      "glutSolidSphere", "glColor3d",
+        "glPopMatrix",  "glPushMatrix", "glTranslated",   "glColor4d",       "glutSolidSphere",
+        "glColor3d",    "glPopMatrix",  "glutSwapBuffers"};
     EXPECT_EQ(sequence, expected);
     EXPECT_EQ(first_call("glColor3d", 0).args, (std::vector<double>{1, 0, 0}));
     EXPECT_EQ(first_call("glColor3d", 1).args, (std::vector<double>{1, 1, 1}));

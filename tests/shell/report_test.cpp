@@ -62,7 +62,8 @@ const Shape SHAPES[] = {
      SEP + BANNER + win_lines("130", "130") + SEP +
          "#           YOU BEST PLAYER OF THE WORLD.           #\n" + CLOSING},
     {"win_with_two_digit_counts", true, 45, 47, SEP + BANNER + win_lines("45", "47") + CLOSING},
-    {"win_with_four_digit_moves", true, 130, 1002, SEP + BANNER + win_lines("130", "1002") + CLOSING},
+    {"win_with_four_digit_moves", true, 130, 1002,
+     SEP + BANNER + win_lines("130", "1002") + CLOSING},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ReportTest, ::testing::ValuesIn(SHAPES),
@@ -77,7 +78,7 @@ TEST(Report, FixedLinesAre53WideAndNumberLinesFollowTheirDigits)
         const std::string line = text.substr(start, end - start);
         size_t expected = 53;
         if (line.rfind("# The shortest path", 0) == 0) expected = 52;  // two digits
-        if (line.rfind("# Your path", 0) == 0) expected = 54;           // four digits
+        if (line.rfind("# Your path", 0) == 0) expected = 54;          // four digits
         EXPECT_EQ(line.size(), expected) << "line: \"" << line << "\"";
         if (line[0] == '#') {
             EXPECT_EQ(line.back(), '#') << line;

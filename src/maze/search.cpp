@@ -14,54 +14,68 @@ constexpr int32_t FIRST_INNER = 1;
 constexpr int32_t LAST_INNER = 40;
 constexpr int32_t FAR_CANDIDATES = 5;
 
-// Queues the neighbour when it is open and marks it at once, so that no cell
-// is queued twice. Written without a branch on the cell: whether a neighbour
-// is open is the one thing the processor cannot predict in this loop. The
-// entry at `tail` is written either way; a closed neighbour leaves it to be
-// overwritten by the next discovery.
-inline int32_t discover(char& cell, int32_t code, int32_t distance, int32_t* codes,
-                        int32_t* distances, int32_t tail)
-{
-    const bool open = cell == CELL_OPEN;
-    codes[tail] = code;
-    distances[tail] = distance;
-    cell = open ? CELL_WALL : cell;
-    return open;
-}
+// The scratch grid as one run of bytes, so that a neighbour is one fixed
+// offset away from its cell.
+char (&work_maze_bytes)[MAZE_SIZE * MAZE_SIZE] = reinterpret_cast<char (&)[MAZE_SIZE * MAZE_SIZE]>(work_maze);
 
 }  // namespace
 
+// Whether a neighbour is open is the one thing in this loop that the
+// processor cannot foresee. Plain branches on it beat select-and-store
+// forms here: those store to every neighbour, walls included, and the loads
+// of the next cells then wait on those stores. So each discovery stays a
+// short taken branch: mark, append, move on.
 void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_distance)
 {
     int32_t codes[QUEUE_CAPACITY];
     int32_t distances[QUEUE_CAPACITY];
 
     codes[0] = row * CODE_ROW + col;
-    distances[0] = 0;
     work_maze[row][col] = CELL_WALL;
-    int32_t tail = 1;
+    int32_t* tail = codes + 1;
 
-    for (int32_t head = 0; head != tail; ++head) {
-        const int32_t code = codes[head];
+    // The queue is in order of distance, so an entry's distance is known
+    // when it is taken: one more than the entry before it whenever the
+    // entries queued by the previous distance have all been taken.
+    const int32_t* distance_end = codes + 1;
+    int32_t distance = 0;
+
+    int32_t* head_distance = distances;
+    for (int32_t* head = codes; head != tail; ++head, ++head_distance) {
+        const bool farther = head == distance_end;
+        distance += farther;
+        distance_end = farther ? tail : distance_end;
+        *head_distance = distance;
+
+        const int32_t code = *head;
         const int32_t r = code / CODE_ROW;
-        const int32_t k = code % CODE_ROW;
-        const int32_t next = distances[head] + 1;
+        const int32_t k = code - r * CODE_ROW;
+        char* const cell = &work_maze_bytes[code + r];  // row * 42 + column
         // Next column, previous column, next row, previous row: this order
         // decides which of several equally far cells come last.
-        if (k + 1 <= LAST_INNER)
-            tail += discover(work_maze[r][k + 1], code + 1, next, codes, distances, tail);
-        if (k - 1 >= FIRST_INNER)
-            tail += discover(work_maze[r][k - 1], code - 1, next, codes, distances, tail);
-        if (r + 1 <= LAST_INNER)
-            tail += discover(work_maze[r + 1][k], code + CODE_ROW, next, codes, distances, tail);
-        if (r - 1 >= FIRST_INNER)
-            tail += discover(work_maze[r - 1][k], code - CODE_ROW, next, codes, distances, tail);
+        if (k + 1 <= LAST_INNER && cell[1] == CELL_OPEN) {
+            cell[1] = CELL_WALL;
+            *tail++ = code + 1;
+        }
+        if (k - 1 >= FIRST_INNER && cell[-1] == CELL_OPEN) {
+            cell[-1] = CELL_WALL;
+            *tail++ = code - 1;
+        }
+        if (r + 1 <= LAST_INNER && cell[MAZE_SIZE] == CELL_OPEN) {
+            cell[MAZE_SIZE] = CELL_WALL;
+            *tail++ = code + CODE_ROW;
+        }
+        if (r - 1 >= FIRST_INNER && cell[-MAZE_SIZE] == CELL_OPEN) {
+            cell[-MAZE_SIZE] = CELL_WALL;
+            *tail++ = code - CODE_ROW;
+        }
     }
 
     // The draw happens whatever the region's size, so that every flood
     // advances the random sequence by exactly one.
-    const int32_t pick = tail - 1 - draw_random() % FAR_CANDIDATES;
-    const int32_t chosen = tail >= FAR_CANDIDATES ? pick : 0;  // a tiny region: the start itself
+    const int32_t discovered = static_cast<int32_t>(tail - codes);
+    const int32_t pick = discovered - 1 - draw_random() % FAR_CANDIDATES;
+    const int32_t chosen = discovered >= FAR_CANDIDATES ? pick : 0;  // a tiny region: the start itself
     far_cell.x = static_cast<int8_t>(codes[chosen] % CODE_ROW);
     far_cell.z = static_cast<int8_t>(codes[chosen] / CODE_ROW);
     far_distance = distances[chosen];

@@ -1,0 +1,41 @@
+// The plain version of maze generation that the benchmark measures the game
+// against, and that the maze tests hold the game to: the same routines
+// written the obvious way (2-D indexing, a branch per test, / and % to decode
+// a queued cell, every scan cell by cell), on grids of its own. It draws from
+// the game's random generator, so one seed gives both the same draws.
+#pragma once
+
+#include <cstdint>
+
+namespace baseline {
+
+struct CellPos {
+    int8_t x;  // column
+    int8_t z;  // row
+};
+
+extern char maze[42][42];
+extern char work_maze[42][42];
+extern int32_t player_x;
+extern int32_t player_z;
+extern int32_t goal_x;
+extern int32_t goal_z;
+extern int32_t shortest_path;
+
+int32_t count_walls_around(int32_t row, int32_t col);
+void copy_maze_to_work();
+void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_distance);
+bool can_place_wall(CellPos cell);
+
+void lay_border_and_interior();
+// Random walls until `count` stand; the game places 640.
+void place_random_walls(int32_t count);
+void thin_walls();
+void fill_open_cells();
+void choose_start();
+void choose_goal();
+
+// Seeds the game's random generator and runs every phase, silently.
+void generate_maze_from_seed(uint32_t seed);
+
+}  // namespace baseline

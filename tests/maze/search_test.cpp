@@ -1,0 +1,272 @@
+// The breadth-first flood on hand-made scratch grids: what it marks, the
+// order it discovers cells in, the far cell it picks, and its one draw.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "maze/game_state.h"
+#include "maze/random.h"
+#include "maze/search.h"
+#include "maze_helpers.h"
+
+namespace {
+
+struct Cell {
+    int32_t row;
+    int32_t col;
+};
+
+constexpr uint32_t SEEDS[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+// Scratch grid all walls, with the given cells open.
+void open_only(const std::vector<Cell>& cells)
+{
+    std::memset(work_maze, CELL_WALL, sizeof work_maze);
+    for (const Cell& c : cells) work_maze[c.row][c.col] = CELL_OPEN;
+}
+
+struct Flood {
+    CellPos far_cell;
+    int32_t far_distance;
+};
+
+Flood flood_from(uint32_t seed, Cell start)
+{
+    seed_random(seed);
+    Flood flood{{-1, -1}, -1};
+    bfs_far_cell(start.row, start.col, flood.far_cell, flood.far_distance);
+    return flood;
+}
+
+// Position in the queue of the pick that the seed's first draw makes,
+// for a region of `discovered` cells.
+int32_t picked_position(uint32_t seed, int32_t discovered)
+{
+    return discovered - 1 - draw_after(seed, 0) % 5;
+}
+
+void expect_pick(const Flood& flood, Cell cell, int32_t distance, uint32_t seed)
+{
+    EXPECT_EQ(flood.far_cell.z, cell.row) << "row of the pick, seed " << seed;
+    EXPECT_EQ(flood.far_cell.x, cell.col) << "column of the pick, seed " << seed;
+    EXPECT_EQ(flood.far_distance, distance) << "distance of the pick, seed " << seed;
+}
+
+// An L-shaped corridor: east along row 5 from column 3, then south down
+// column 30. Queue order is corridor order when the flood starts at its end.
+std::vector<Cell> l_corridor()
+{
+    std::vector<Cell> cells;
+    for (int32_t col = 3; col <= 30; ++col) cells.push_back({5, col});
+    for (int32_t row = 6; row <= 25; ++row) cells.push_back({row, 30});
+    return cells;
+}
+
+TEST(BfsFarCell, CorridorCellsGetDistancesInOrderAndThePickIsAtTheFarEnd)
+{
+    const std::vector<Cell> corridor = l_corridor();
+    const int32_t length = static_cast<int32_t>(corridor.size());
+    for (const uint32_t seed : SEEDS) {
+        open_only(corridor);
+        const Flood flood = flood_from(seed, corridor.front());
+        const int32_t position = picked_position(seed, length);
+        expect_pick(flood, corridor[position], position, seed);
+        for (const Cell& c : corridor)
+            ASSERT_EQ(work_maze[c.row][c.col], CELL_WALL) << "corridor cell (" << c.row << ", " << c.col << ") unmarked";
+    }
+}
+
+TEST(BfsFarCell, StartInTheMiddleOfACorridorReachesBothEnds)
+{
+    // Row 12, columns 1 to 40, flood from column 11: the west end is 10
+    // steps away, the east end 29, so the last five cells are the east's.
+    std::vector<Cell> row_cells;
+    for (int32_t col = 1; col <= 40; ++col) row_cells.push_back({12, col});
+    for (const uint32_t seed : SEEDS) {
+        open_only(row_cells);
+        const Flood flood = flood_from(seed, {12, 11});
+        const int32_t back = draw_after(seed, 0) % 5;
+        expect_pick(flood, {12, 40 - back}, 29 - back, seed);
+        EXPECT_EQ(count_interior(work_maze, CELL_OPEN), 0) << "a cell of the row stayed open, seed " << seed;
+    }
+}
+
+TEST(BfsFarCell, NextColumnIsQueuedBeforeNextRow)
+{
+    // From (10, 10) two arms of five cells each: east along row 10 and south
+    // down column 10. Each level holds one cell of each arm, east first, so
+    // the queue ends S5 E5 S4 E4 S3; every pick position tells the order.
+    std::vector<Cell> cells{{10, 10}};
+    for (int32_t i = 1; i <= 5; ++i) {
+        cells.push_back({10, 10 + i});
+        cells.push_back({10 + i, 10});
+    }
+    const struct {
+        Cell cell;
+        int32_t distance;
+    } from_the_end[] = {{{15, 10}, 5}, {{10, 15}, 5}, {{14, 10}, 4}, {{10, 14}, 4}, {{13, 10}, 3}};
+    for (const uint32_t seed : SEEDS) {
+        open_only(cells);
+        const Flood flood = flood_from(seed, {10, 10});
+        const int32_t back = draw_after(seed, 0) % 5;
+        expect_pick(flood, from_the_end[back].cell, from_the_end[back].distance, seed);
+    }
+}
+
+TEST(BfsFarCell, PreviousColumnComesBeforeNextRowAndNextRowBeforePreviousRow)
+{
+    // Four arms of two cells from (20, 20); level 2 is queued east, west,
+    // south, north, and the draw picks from the last five entries.
+    std::vector<Cell> cells{{20, 20}};
+    for (int32_t i = 1; i <= 2; ++i) {
+        cells.push_back({20, 20 + i});
+        cells.push_back({20, 20 - i});
+        cells.push_back({20 + i, 20});
+        cells.push_back({20 - i, 20});
+    }
+    const struct {
+        Cell cell;
+        int32_t distance;
+    } from_the_end[] = {{{18, 20}, 2}, {{22, 20}, 2}, {{20, 18}, 2}, {{20, 22}, 2}, {{19, 20}, 1}};
+    for (const uint32_t seed : SEEDS) {
+        open_only(cells);
+        const Flood flood = flood_from(seed, {20, 20});
+        const int32_t back = draw_after(seed, 0) % 5;
+        expect_pick(flood, from_the_end[back].cell, from_the_end[back].distance, seed);
+    }
+}
+
+TEST(BfsFarCell, BorderCellsAreNeverEnteredEvenWhenOpen)
+{
+    // The whole scratch grid open, border included. The flood must keep to
+    // rows and columns 1 to 40; its distances are then city-block distances.
+    for (const uint32_t seed : SEEDS) {
+        std::memset(work_maze, CELL_OPEN, sizeof work_maze);
+        const Flood flood = flood_from(seed, {1, 1});
+        for (int32_t i = 0; i < MAZE_SIZE; ++i) {
+            ASSERT_EQ(work_maze[0][i], CELL_OPEN) << "row 0, column " << i << " was entered";
+            ASSERT_EQ(work_maze[41][i], CELL_OPEN) << "row 41, column " << i << " was entered";
+            ASSERT_EQ(work_maze[i][0], CELL_OPEN) << "column 0, row " << i << " was entered";
+            ASSERT_EQ(work_maze[i][41], CELL_OPEN) << "column 41, row " << i << " was entered";
+        }
+        EXPECT_EQ(count_interior(work_maze, CELL_WALL), 1600) << "interior cells marked, seed " << seed;
+        ASSERT_GE(flood.far_cell.z, 1);
+        ASSERT_LE(flood.far_cell.z, 40);
+        ASSERT_GE(flood.far_cell.x, 1);
+        ASSERT_LE(flood.far_cell.x, 40);
+        EXPECT_EQ(flood.far_distance, flood.far_cell.z - 1 + flood.far_cell.x - 1)
+            << "distance of (" << int{flood.far_cell.z} << ", " << int{flood.far_cell.x} << ") from (1, 1)";
+        EXPECT_GE(flood.far_distance, 76) << "the pick is among the five farthest cells";
+    }
+}
+
+TEST(BfsFarCell, OtherRegionsAndTheMazeAreUntouched)
+{
+    // Two rooms split by a wall column; a byte that is neither wall nor open
+    // sits next to the flooded room and must keep its value.
+    lay_open_maze();
+    Grid maze_copy;
+    std::memcpy(maze_copy, maze, sizeof maze_copy);
+
+    std::memset(work_maze, CELL_OPEN, sizeof work_maze);
+    for (int32_t row = 1; row <= 40; ++row) work_maze[row][20] = CELL_WALL;
+    work_maze[5][19] = 'q';
+    flood_from(1, {3, 3});
+
+    for (int32_t row = 1; row <= 40; ++row)
+        for (int32_t col = 1; col <= 40; ++col) {
+            char expected = col < 19 || (col == 19 && row != 5) ? CELL_WALL : CELL_OPEN;
+            if (col == 20) expected = CELL_WALL;
+            if (row == 5 && col == 19) expected = 'q';
+            ASSERT_EQ(work_maze[row][col], expected) << "work_maze[" << row << "][" << col << "]";
+        }
+    EXPECT_EQ(std::memcmp(maze_copy, maze, sizeof maze), 0) << "the flood wrote into maze";
+}
+
+TEST(BfsFarCell, DrawsExactlyOneNumberWhateverTheRegionSize)
+{
+    struct RegionCase {
+        const char* name;
+        std::vector<Cell> cells;
+    };
+    std::vector<Cell> whole;
+    for (int32_t row = 1; row <= 40; ++row)
+        for (int32_t col = 1; col <= 40; ++col) whole.push_back({row, col});
+    const RegionCase cases[] = {
+        {"one cell", {{7, 7}}},
+        {"two cells", {{7, 7}, {7, 8}}},
+        {"four cells", {{7, 7}, {7, 8}, {8, 7}, {8, 8}}},
+        {"five cells", {{7, 7}, {7, 8}, {7, 9}, {7, 10}, {7, 11}}},
+        {"a corridor", l_corridor()},
+        {"the whole interior", whole},
+    };
+    for (const RegionCase& c : cases)
+        for (const uint32_t seed : SEEDS) {
+            open_only(c.cells);
+            flood_from(seed, c.cells.front());
+            const int32_t next_draw = draw_random();
+            EXPECT_EQ(next_draw, draw_after(seed, 1)) << c.name << ", seed " << seed << ": the next draw is off";
+        }
+}
+
+TEST(BfsFarCell, ARegionOfFewerThanFiveCellsYieldsTheStart)
+{
+    const std::vector<Cell> regions[] = {
+        {{7, 7}},
+        {{7, 7}, {7, 8}},
+        {{7, 7}, {8, 7}, {9, 7}},
+        {{7, 7}, {7, 8}, {8, 7}, {8, 8}},
+    };
+    for (const auto& region : regions)
+        for (const uint32_t seed : SEEDS) {
+            open_only(region);
+            const Flood flood = flood_from(seed, region.front());
+            expect_pick(flood, region.front(), 0, seed);
+        }
+}
+
+TEST(BfsFarCell, MatchesAnIndependentSearchOnRandomGrids)
+{
+    // Random scratch grids of several densities: the flood marks exactly
+    // the start's region, and the pick is a farthest-five cell whose
+    // distance is its true breadth-first distance.
+    std::mt19937 random_grid(20240601);
+    for (const int wall_percent : {10, 30, 40, 50}) {
+        std::bernoulli_distribution wall(wall_percent / 100.0);
+        for (int trial = 0; trial < 50; ++trial) {
+            for (auto& line : work_maze)
+                for (char& cell : line) cell = wall(random_grid) ? CELL_WALL : CELL_OPEN;
+            const Cell start{static_cast<int32_t>(random_grid() % 40 + 1), static_cast<int32_t>(random_grid() % 40 + 1)};
+            work_maze[start.row][start.col] = CELL_OPEN;
+            Grid before;
+            std::memcpy(before, work_maze, sizeof before);
+            const DistanceMap distance = distances_from(before, start.row, start.col);
+
+            const Flood flood = flood_from(static_cast<uint32_t>(trial), start);
+
+            std::vector<int32_t> reached;
+            for (int32_t row = 0; row < MAZE_SIZE; ++row)
+                for (int32_t col = 0; col < MAZE_SIZE; ++col) {
+                    const bool in_region = distance[row][col] != UNREACHED;
+                    if (in_region) reached.push_back(distance[row][col]);
+                    const char expected = in_region ? CELL_WALL : before[row][col];
+                    ASSERT_EQ(work_maze[row][col], expected)
+                        << "(" << row << ", " << col << "), walls " << wall_percent << "%, trial " << trial;
+                }
+            const int32_t got = distance[flood.far_cell.z][flood.far_cell.x];
+            ASSERT_NE(got, UNREACHED) << "the pick lies outside the region";
+            if (reached.size() < 5) {
+                EXPECT_EQ(got, 0) << "a tiny region yields its start";
+                continue;
+            }
+            std::sort(reached.begin(), reached.end());
+            EXPECT_EQ(flood.far_distance, got) << "reported distance against the true one";
+            EXPECT_GE(got, reached[reached.size() - 5]) << "the pick is among the five farthest";
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,477 @@
+"""The real game under stress: a whole game under valgrind's memcheck, a long
+random walk before a win, textures that are missing, unreadable, not files,
+huge or of an unknown kind, and the window closed by the window system.
+
+    test_hardening.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
+                      [unittest names, e.g. Faults.test_bad_textures]
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import os
+import random
+import shlex
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import unittest
+
+import rig
+
+SEPARATOR = "-" * 53
+DEDICATION = "#         Denoted to Birth day of my sister.        #"
+REPORT_END = DEDICATION + "\n" + SEPARATOR + "\n"
+BOX_TITLE = "Error"
+UNKNOWN_FORMAT = "Unknown DIB file format."
+SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                            "valgrind", "gl_and_x.supp")
+NOBODY = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+VALGRIND_FAILED = 99  # memcheck's exit status when it found an error or a definite leak
+
+# Under valgrind every frame of the software renderer takes many times as
+# long, and the CI machine has two cores: the waits are long, the screen small.
+VALGRIND_TIMEOUT = 300.0
+VALGRIND_SCREEN = (320, 240)
+
+LONG_PLAY_CLOCK = "2026-03-14 15:09:26"  # the maze of one fixed seed
+LONG_PLAY_RANDOM_SEED = 5005
+LONG_PLAY_ARROWS = 500
+
+# A 4 GiB file of zero bytes costs no disk (a hole), and a loader that read
+# it all would read 4 GiB; the game reads some megabytes of libraries and
+# textures besides. Its read count while the box waits shows which it did.
+SPARSE_SIZE = 4 << 30
+SPARSE_READ_LIMIT = 64 << 20
+
+OPTIONS = None  # the paths from the command line
+
+
+def open_message(name):
+    return f"Failed to open DIB file {name}.\n"
+
+
+def on_stderr(message):
+    """What the game writes to standard error for a box's message: the
+    message, ended by a newline if it has none."""
+    return message if message.endswith("\n") else message + "\n"
+
+
+def shortest_line(n):
+    return f"# The shortest path {n}.                            #"
+
+
+def your_path_line(n):
+    return f"# Your path {n}.                                    #"
+
+
+def report_of(output):
+    return output.split("Loading complete.\n", 1)[1].splitlines()
+
+
+# ----------------------------------------------------------------------------
+# Texture files that the loader must refuse.
+
+def write_long_header_bmp(path, header_size):
+    """A 2x2 24-bit picture behind a header of a later kind (108 or 124
+    bytes, as ImageMagick writes), complete and well formed otherwise."""
+    pixels = (b"\x00\x00\xff" * 2 + b"\0\0") * 2
+    header = struct.pack("<IiiHHIIiiII", header_size, 2, 2, 1, 24, 0, len(pixels),
+                         2835, 2835, 0, 0)
+    header += bytes(header_size - len(header))
+    offset = 14 + header_size
+    with open(path, "wb") as out:
+        out.write(struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+                  + header + pixels)
+
+
+def make_nothing(_path):
+    pass
+
+
+def make_folder(path):
+    os.mkdir(path)
+
+
+def make_fifo(path):
+    os.mkfifo(path)
+
+
+def make_empty(path):
+    open(path, "wb").close()
+
+
+def make_sparse(path):
+    with open(path, "wb") as out:
+        out.truncate(SPARSE_SIZE)
+
+
+def make_header_of(size):
+    return lambda path: write_long_header_bmp(path, size)
+
+
+# name, the bad file, how it is made, the message each box shows in turn
+BAD_TEXTURES = [
+    ("missing wall texture", "1.bmp", make_nothing, [open_message("1.bmp")]),
+    ("folder for a texture", "1.bmp", make_folder, [open_message("1.bmp")]),
+    ("FIFO for a texture", "1.bmp", make_fifo, [open_message("1.bmp")]),
+    ("empty texture", "2.bmp", make_empty, [open_message("2.bmp")]),
+    ("4 GiB sparse floor texture", "2.bmp", make_sparse, [UNKNOWN_FORMAT]),
+    ("124-byte header", "2.bmp", make_header_of(124), [UNKNOWN_FORMAT]),
+    ("108-byte header", "1.bmp", make_header_of(108), [UNKNOWN_FORMAT]),
+]
+
+
+# ----------------------------------------------------------------------------
+# The window system's close request, as a window manager sends it.
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+CLIENT_MESSAGE = 33  # X.h
+
+
+def send_close_request(display_name, window):
+    """Sends WM_DELETE_WINDOW in a WM_PROTOCOLS client message to `window`."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                               ctypes.c_long, ctypes.POINTER(XEvent)]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise rig.RigError(f"cannot open display {display_name}")
+    try:
+        event = XEvent()
+        event.xclient.type = CLIENT_MESSAGE
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+        if not x11.XSendEvent(display, window, False, 0, ctypes.byref(event)):
+            raise rig.RigError(f"XSendEvent to window {window} failed")
+        x11.XSync(display, False)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+# ----------------------------------------------------------------------------
+
+class Hardening(unittest.TestCase):
+
+    def working_dir(self):
+        """A temporary working directory holding both good textures, open to
+        every user (the unreadable case runs the game as nobody)."""
+        folder = tempfile.mkdtemp(prefix="kelvaron-hardening-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        os.chmod(folder, 0o755)
+        for name in ("1.bmp", "2.bmp"):
+            source = os.path.join(OPTIONS.assets, name)
+            self.assertTrue(os.path.isfile(source), f"expected the texture {source}, found none")
+            shutil.copyfile(source, os.path.join(folder, name))
+            os.chmod(os.path.join(folder, name), 0o644)
+        return folder
+
+    def stderr_file(self):
+        """A file outside the working directory for the game's standard
+        error, and the wrapper that sends it there; the shell execs the game,
+        so the pid stays the game's."""
+        handle, path = tempfile.mkstemp(prefix="kelvaron-stderr-")
+        os.close(handle)
+        self.addCleanup(os.remove, path)
+        return path, ("sh", "-c", f'exec "$@" 2>{shlex.quote(path)}', "sh")
+
+    def keep_artifact(self, path, name):
+        if OPTIONS.artifacts and os.path.exists(path):
+            shutil.copyfile(path, os.path.join(OPTIONS.artifacts, name))
+
+    def open_neighbour(self, game):
+        """A direction in which the cell next to the ball is open."""
+        maze = game.read_maze()
+        x, z = game.read_var("player_x"), game.read_var("player_z")
+        for direction, (dx, dz) in rig.DIRECTIONS.items():
+            if maze[z + dz][x + dx] != rig.CELL_WALL:
+                return direction
+        self.fail(f"expected an open cell next to the start ({x}, {z})")
+
+    def quit_and_finish(self, game, timeout=rig.DEFAULT_TIMEOUT):
+        """q, the report, the console key; returns the exit status."""
+        game.key("q")
+        game.wait_for_output(REPORT_END, timeout)
+        game.send_console_key(timeout=timeout)
+        return game.wait_exit(timeout)
+
+    # -- message boxes ----------------------------------------------------------
+
+    def wait_for_box(self, game, timeout=rig.DEFAULT_TIMEOUT):
+        """The id of the one message box titled "Error", once it has the
+        focus (it takes it itself when mapped)."""
+        def box_with_focus():
+            boxes = [w for w in game.top_level_windows() if w[1] == BOX_TITLE]
+            if game.exited():
+                raise rig.RigError(f"the game ended with status {game.wait_exit()} "
+                                   f"before a box; output {game.output!r}")
+            if len(boxes) > 1:
+                raise rig.RigError(f"expected one box, got {boxes}")
+            if not boxes:
+                return None
+            focus = rig._run_x_tool(game.x_server.display,
+                                    ["xdotool", "getwindowfocus"], check=False)
+            return boxes[0][0] if focus and int(focus) == boxes[0][0] else None
+        return rig.wait_until(f"a message box titled {BOX_TITLE!r} with the focus",
+                              box_with_focus, timeout, lambda: str(game.top_level_windows()))
+
+    def dismiss_box(self, game, gone, what, timeout=rig.DEFAULT_TIMEOUT):
+        """Presses Return in the focused box, then waits until gone() is true."""
+        rig._run_x_tool(game.x_server.display, ["xdotool", "key", "Return"])
+        rig.wait_until(what, lambda: gone() or game.exited(), timeout,
+                       lambda: str(game.top_level_windows()))
+        if game.exited():
+            self.fail(f"expected the game to go on after the box, got status "
+                      f"{game.wait_exit()}; output {game.output!r}")
+
+    def no_box(self, game):
+        return all(w[1] != BOX_TITLE for w in game.top_level_windows())
+
+    def check_boxes_then_play(self, game, stderr_path, messages, while_box=None,
+                              timeout=rig.DEFAULT_TIMEOUT):
+        """Each box in turn shows its message on standard error as it comes
+        up and goes with Return; then the game window fills the screen, a
+        step works, and q ends the game with status 0. while_box(game) runs
+        while the first box waits. The next box can have the same window id
+        as the one before (a new connection of the same client slot), so the
+        loader's next message on standard error is what shows that a box
+        went, until the last."""
+        def stderr_text():
+            with open(stderr_path) as stderr:
+                return stderr.read()
+        written = ""
+        for number, message in enumerate(messages):
+            self.wait_for_box(game, timeout)
+            if while_box and number == 0:
+                while_box(game)
+            written += on_stderr(message)
+            got = stderr_text()
+            self.assertEqual(got, written, f"expected standard error {written!r} while "
+                             f"the box is up, got {got!r}")
+            if number + 1 < len(messages):
+                self.dismiss_box(game, lambda: stderr_text() != written,
+                                 f"box {number + 1} to go after Return", timeout)
+            else:
+                self.dismiss_box(game, lambda: self.no_box(game),
+                                 "the last box to go after Return", timeout)
+        game.window(timeout)  # fails at once if yet another box shows up
+        self.assertNotIn(messages[0].strip(), game.output,
+                         "expected the message on standard error only, not on standard output")
+        self.assertTrue(game.step(self.open_neighbour(game), timeout),
+                        "expected a step into the open cell")
+        status = self.quit_and_finish(game, timeout)
+        self.assertEqual(status, 0, f"expected exit status 0 after q, got {status}")
+        self.assertEqual(stderr_text(), written, "expected nothing more on standard error")
+
+
+class Faults(Hardening):
+
+    def test_bad_textures(self):
+        for name, bad_file, make, messages in BAD_TEXTURES:
+            with self.subTest(name):
+                folder = self.working_dir()
+                os.remove(os.path.join(folder, bad_file))
+                make(os.path.join(folder, bad_file))
+                stderr_path, wrapper = self.stderr_file()
+                with rig.start_game(OPTIONS.game, cwd=folder, wrapper=wrapper) as game:
+                    self.check_boxes_then_play(
+                        game, stderr_path, messages,
+                        self.check_read_little if make is make_sparse else None)
+
+    def check_read_little(self, game):
+        with open(f"/proc/{game.pid}/io") as io:
+            counts = dict(line.split(": ") for line in io.read().splitlines())
+        read = int(counts["rchar"])
+        self.assertLess(read, SPARSE_READ_LIMIT,
+                        f"expected the game to read less than {SPARSE_READ_LIMIT} bytes "
+                        f"with a {SPARSE_SIZE}-byte texture, got {read}")
+
+    def test_both_textures_missing_give_two_boxes_in_turn(self):
+        folder = self.working_dir()
+        for name in ("1.bmp", "2.bmp"):
+            os.remove(os.path.join(folder, name))
+        stderr_path, wrapper = self.stderr_file()
+        with rig.start_game(OPTIONS.game, cwd=folder, wrapper=wrapper) as game:
+            self.check_boxes_then_play(game, stderr_path,
+                                       [open_message("1.bmp"), open_message("2.bmp")])
+
+    def test_unreadable_texture(self):
+        folder = self.working_dir()
+        wall = os.path.join(folder, "1.bmp")
+        os.chmod(wall, 0)
+        as_user = NOBODY if os.geteuid() == 0 else ()
+        probe = subprocess.run([*as_user, "sh", "-c", 'test -r "$0"', wall],
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        if probe.returncode == 0:
+            self.skipTest("a file of mode 000 is readable here (root without setpriv to "
+                          "an unprivileged user?)")
+        if probe.returncode > 1:
+            self.skipTest(f"cannot run as an unprivileged user: {probe.stderr.strip()}")
+        stderr_path, wrapper = self.stderr_file()
+        with rig.start_game(OPTIONS.game, cwd=folder, wrapper=(*wrapper, *as_user)) as game:
+            self.check_boxes_then_play(game, stderr_path, [open_message("1.bmp")],
+                                       self.check_runs_as(os.geteuid() if not as_user else 65534))
+
+    def check_runs_as(self, uid):
+        def check(game):
+            with open(f"/proc/{game.pid}/status") as status:
+                real = next(line.split()[1] for line in status if line.startswith("Uid:"))
+            self.assertEqual(int(real), uid, f"expected the game to run as user {uid}, "
+                             f"got {real}")
+        return check
+
+
+class Memory(Hardening):
+
+    def valgrind(self, log):
+        return ("valgrind", "--tool=memcheck", "--leak-check=full",
+                "--errors-for-leak-kinds=definite", f"--error-exitcode={VALGRIND_FAILED}",
+                f"--suppressions={SUPPRESSIONS}", "--keep-debuginfo=yes",
+                "--gen-suppressions=all", "--num-callers=40", f"--log-file={log}")
+
+    def run_under_memcheck(self, folder, play, artifact):
+        handle, log = tempfile.mkstemp(prefix="kelvaron-memcheck-", suffix=".log")
+        os.close(handle)
+        self.addCleanup(os.remove, log)
+        # One rendering thread: valgrind runs threads one at a time anyway.
+        env = {"LP_NUM_THREADS": "0"}
+        try:
+            with rig.start_game(OPTIONS.game, cwd=folder, env=env, screen=VALGRIND_SCREEN,
+                                wrapper=self.valgrind(log)) as game:
+                status = play(game)
+        finally:
+            self.keep_artifact(log, artifact)
+        with open(log) as text:
+            summary = [line for line in text if "ERROR SUMMARY" in line or "lost:" in line]
+        self.assertEqual(status, 0, f"expected exit status 0 under memcheck (it gives "
+                         f"{VALGRIND_FAILED} for an error or a definite leak), got {status}; "
+                         f"{''.join(summary)}(whole log kept as {artifact})")
+
+    def test_a_whole_game_has_no_memory_error_and_no_definite_leak(self):
+        def play(game):
+            game.wait_for_output("Loading complete.\n", VALGRIND_TIMEOUT)
+            game.window(VALGRIND_TIMEOUT)
+            there = self.open_neighbour(game)
+            back = {"Left": "Right", "Right": "Left", "Up": "Down", "Down": "Up"}[there]
+            for direction in (there, back, there):
+                self.assertTrue(game.step(direction, VALGRIND_TIMEOUT),
+                                f"expected {direction} to be open")
+            return self.quit_and_finish(game, VALGRIND_TIMEOUT)
+        self.run_under_memcheck(self.working_dir(), play, "memcheck_game.log")
+
+    def test_the_message_box_path_has_no_memory_error_and_no_definite_leak(self):
+        folder = self.working_dir()
+        os.remove(os.path.join(folder, "1.bmp"))
+        def play(game):
+            self.wait_for_box(game, VALGRIND_TIMEOUT)
+            self.dismiss_box(game, lambda: self.no_box(game), "the box to go after Return",
+                             VALGRIND_TIMEOUT)
+            game.window(VALGRIND_TIMEOUT)
+            self.assertTrue(game.step(self.open_neighbour(game), VALGRIND_TIMEOUT),
+                            "expected a step into the open cell")
+            return self.quit_and_finish(game, VALGRIND_TIMEOUT)
+        self.run_under_memcheck(folder, play, "memcheck_message_box.log")
+
+
+class LongPlay(Hardening):
+
+    def test_500_random_arrows_then_the_shortest_route_wins(self):
+        """Every arrow at rest, the refused ones too; the game's state after
+        each accepted step is compared with a model of the walk, so a refused
+        arrow that moved or counted anything shows at the next step. The walk
+        never steps on the goal, which would end the game early."""
+        arrows = random.Random(LONG_PLAY_RANDOM_SEED)
+        with rig.start_game(OPTIONS.game, cwd=self.working_dir(),
+                            env=rig.fixed_clock(LONG_PLAY_CLOCK)) as game:
+            game.window()
+            maze = game.read_maze()
+            goal = (game.read_var("goal_x"), game.read_var("goal_z"))
+            shortest = game.read_var("shortest_path")
+            model = game.state()
+            accepted = refused = 0
+            while accepted + refused < LONG_PLAY_ARROWS:
+                direction = arrows.choice(sorted(rig.DIRECTIONS))
+                dx, dz = rig.DIRECTIONS[direction]
+                target = (model.player_x + dx, model.player_z + dz)
+                if target == goal:
+                    continue
+                if game.step(direction):
+                    accepted += 1
+                    model = model._replace(player_x=target[0], player_z=target[1],
+                                           move_count=model.move_count + 1)
+                    got = game.state()
+                    self.assertEqual(got, model, f"after arrow {accepted + refused} "
+                                     f"({direction}): expected {model}, got {got}")
+                else:
+                    refused += 1
+                    self.assertEqual(maze[target[1]][target[0]], rig.CELL_WALL,
+                                     f"{direction} from {model} refused into an open cell")
+            self.assertGreater(refused, 0, "expected the walk to meet walls")
+            route = rig.shortest_route(maze, (model.player_x, model.player_z), goal)
+            self.assertIsNotNone(route, f"expected a way from {model} to the goal {goal}")
+            for direction in route:
+                self.assertTrue(game.step(direction), f"expected {direction} to be open")
+                accepted += 1
+            output = game.wait_for_output(REPORT_END)
+            game.send_console_key()
+            status = game.wait_exit()
+        self.assertEqual(status, 0, f"expected exit status 0, got {status}")
+        report = report_of(output)
+        self.assertEqual(report[3:5], [shortest_line(shortest), your_path_line(accepted)],
+                         f"expected the counts of {accepted} accepted steps, got {report}")
+        self.assertIn("# Congratulate you passed the game.", report[5],
+                      f"expected a win, got {report}")
+
+
+class WindowClosed(Hardening):
+
+    def test_a_close_request_ends_through_glut_with_the_terminal_untouched(self):
+        with rig.start_game(OPTIONS.game, cwd=self.working_dir()) as game:
+            window = game.window()
+            settings_before = termios.tcgetattr(game._terminal)
+            self.assertTrue(game.step(self.open_neighbour(game)))
+            send_close_request(game.x_server.display, window)
+            status = game.wait_exit()
+            output = game.output
+            settings_after = termios.tcgetattr(game._terminal)
+        self.assertGreaterEqual(status, 0, f"expected a normal exit, got death by signal "
+                                f"{-status}; output {output!r}")
+        self.assertEqual(settings_after, settings_before,
+                         "expected the terminal's settings as they were")
+        self.assertNotIn(SEPARATOR, output, f"expected no report, got {output!r}")
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--seed-tool", required=True)
+    parser.add_argument("--artifacts")
+    OPTIONS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()

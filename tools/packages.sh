@@ -18,8 +18,11 @@ TEST_PACKAGES=(
     # dpkg-shlibdeps, lintian, the desktop entry and manual page checks.
     dpkg dpkg-dev file lintian desktop-file-utils man-db groff-base
     gzip coreutils libc-bin
-    # The BMP loader's leak check.
+    # The BMP loader's leak check, and the whole game under memcheck.
     valgrind
+    # The GUI hardening tests: setpriv runs the game as an unprivileged
+    # user, libX11 (through ctypes) sends the window system's close request.
+    util-linux libx11-6
     # The house style: formatting, clang-tidy, cppcheck; git lists the sources.
     clang-format clang-tidy cppcheck git
     # bench/measure's profile of a frame.

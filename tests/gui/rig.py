@@ -16,6 +16,10 @@ and libfaketime.
         game.send_console_key()      # once the game waits for it
         assert game.wait_exit() == 0
 
+run_tests(__doc__)
+    The main of a test script: puts --game, --assets, --seed-tool and
+    --artifacts in rig.options and runs the unittest cases named after them.
+
 start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480),
            wrapper=())
     Context manager giving a Game. Starts a private Xvfb (unless
@@ -105,6 +109,7 @@ terminal) and gives up after its timeout with a RigError that says what it
 waited for and what it saw last; no result is ever judged by elapsed time.
 """
 
+import argparse
 import atexit
 import calendar
 import collections
@@ -118,10 +123,12 @@ import select
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import termios
 import threading
 import time
+import unittest
 import zlib
 
 TITLE = "Kelvaron 2"
@@ -779,6 +786,26 @@ def shortest_route(maze, start, goal):
                 came_from[(x, z)] = (cell, direction)
                 queue.append((x, z))
     return None
+
+
+# ----------------------------------------------------------------------------
+# Running a test script.
+
+options = None  # the paths from the test's command line, once run_tests has read them
+
+
+def run_tests(doc):
+    """The main of every test script: reads --game, --assets, --seed-tool
+    and --artifacts into rig.options and hands the rest (test names) to
+    unittest."""
+    global options
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--seed-tool", required=True)
+    parser.add_argument("--artifacts")
+    options, rest = parser.parse_known_args()
+    unittest.main(module="__main__", argv=[sys.argv[0], "-v", *rest])
 
 
 def maze_for_seed(tool, seed):

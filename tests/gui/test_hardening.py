@@ -6,7 +6,6 @@ huge or of an unknown kind, and the window closed by the window system.
                       [unittest names, e.g. Faults.test_bad_textures]
 """
 
-import argparse
 import ctypes
 import ctypes.util
 import os
@@ -15,7 +14,6 @@ import shlex
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 import termios
 import unittest
@@ -47,7 +45,6 @@ LONG_PLAY_ARROWS = 500
 SPARSE_SIZE = 4 << 30
 SPARSE_READ_LIMIT = 64 << 20
 
-OPTIONS = None  # the paths from the command line
 
 
 def open_message(name):
@@ -181,7 +178,7 @@ class Hardening(unittest.TestCase):
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         os.chmod(folder, 0o755)
         for name in ("1.bmp", "2.bmp"):
-            source = os.path.join(OPTIONS.assets, name)
+            source = os.path.join(rig.options.assets, name)
             self.assertTrue(os.path.isfile(source), f"expected the texture {source}, found none")
             shutil.copyfile(source, os.path.join(folder, name))
             os.chmod(os.path.join(folder, name), 0o644)
@@ -197,8 +194,8 @@ class Hardening(unittest.TestCase):
         return path, ("sh", "-c", f'exec "$@" 2>{shlex.quote(path)}', "sh")
 
     def keep_artifact(self, path, name):
-        if OPTIONS.artifacts and os.path.exists(path):
-            shutil.copyfile(path, os.path.join(OPTIONS.artifacts, name))
+        if rig.options.artifacts and os.path.exists(path):
+            shutil.copyfile(path, os.path.join(rig.options.artifacts, name))
 
     def open_neighbour(self, game):
         """A direction in which the cell next to the ball is open."""
@@ -294,7 +291,7 @@ class Faults(Hardening):
                 os.remove(os.path.join(folder, bad_file))
                 make(os.path.join(folder, bad_file))
                 stderr_path, wrapper = self.stderr_file()
-                with rig.start_game(OPTIONS.game, cwd=folder, wrapper=wrapper) as game:
+                with rig.start_game(rig.options.game, cwd=folder, wrapper=wrapper) as game:
                     self.check_boxes_then_play(
                         game, stderr_path, messages,
                         self.check_read_little if make is make_sparse else None)
@@ -312,7 +309,7 @@ class Faults(Hardening):
         for name in ("1.bmp", "2.bmp"):
             os.remove(os.path.join(folder, name))
         stderr_path, wrapper = self.stderr_file()
-        with rig.start_game(OPTIONS.game, cwd=folder, wrapper=wrapper) as game:
+        with rig.start_game(rig.options.game, cwd=folder, wrapper=wrapper) as game:
             self.check_boxes_then_play(game, stderr_path,
                                        [open_message("1.bmp"), open_message("2.bmp")])
 
@@ -329,7 +326,7 @@ class Faults(Hardening):
         if probe.returncode > 1:
             self.skipTest(f"cannot run as an unprivileged user: {probe.stderr.strip()}")
         stderr_path, wrapper = self.stderr_file()
-        with rig.start_game(OPTIONS.game, cwd=folder, wrapper=(*wrapper, *as_user)) as game:
+        with rig.start_game(rig.options.game, cwd=folder, wrapper=(*wrapper, *as_user)) as game:
             self.check_boxes_then_play(game, stderr_path, [open_message("1.bmp")],
                                        self.check_runs_as(os.geteuid() if not as_user else 65534))
 
@@ -357,7 +354,7 @@ class Memory(Hardening):
         # One rendering thread: valgrind runs threads one at a time anyway.
         env = {"LP_NUM_THREADS": "0"}
         try:
-            with rig.start_game(OPTIONS.game, cwd=folder, env=env, screen=VALGRIND_SCREEN,
+            with rig.start_game(rig.options.game, cwd=folder, env=env, screen=VALGRIND_SCREEN,
                                 wrapper=self.valgrind(log)) as game:
                 status = play(game)
         finally:
@@ -402,7 +399,7 @@ class LongPlay(Hardening):
         arrow that moved or counted anything shows at the next step. The walk
         never steps on the goal, which would end the game early."""
         arrows = random.Random(LONG_PLAY_RANDOM_SEED)
-        with rig.start_game(OPTIONS.game, cwd=self.working_dir(),
+        with rig.start_game(rig.options.game, cwd=self.working_dir(),
                             env=rig.fixed_clock(LONG_PLAY_CLOCK)) as game:
             game.window()
             maze = game.read_maze()
@@ -447,7 +444,7 @@ class LongPlay(Hardening):
 class WindowClosed(Hardening):
 
     def test_a_close_request_ends_through_glut_with_the_terminal_untouched(self):
-        with rig.start_game(OPTIONS.game, cwd=self.working_dir()) as game:
+        with rig.start_game(rig.options.game, cwd=self.working_dir()) as game:
             window = game.window()
             settings_before = termios.tcgetattr(game._terminal)
             self.assertTrue(game.step(self.open_neighbour(game)))
@@ -462,16 +459,5 @@ class WindowClosed(Hardening):
         self.assertNotIn(SEPARATOR, output, f"expected no report, got {output!r}")
 
 
-def main():
-    global OPTIONS
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
-    parser.add_argument("--seed-tool", required=True)
-    parser.add_argument("--artifacts")
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__)

@@ -6,10 +6,8 @@ the light's brightness for its direction times the texture.
     test_picture.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
 """
 
-import argparse
 import os
 import shutil
-import sys
 import tempfile
 import unittest
 
@@ -23,7 +21,6 @@ BRIGHTNESS = {"top": 0.964, "front": 0.670, "right": 0.641, "left": 0.230}
 TOLERANCE = 4  # levels of 255: rounding in the rasteriser
 MIN_PIXELS = 200  # a face kind counts as seen with at least this many pixels
 
-OPTIONS = None
 
 
 def lit(colour, brightness):
@@ -49,11 +46,11 @@ class Picture(unittest.TestCase):
         shutil.rmtree(self.folder)
 
     def save(self, picture, name):
-        if OPTIONS.artifacts:
-            picture.save_png(os.path.join(OPTIONS.artifacts, name))
+        if rig.options.artifacts:
+            picture.save_png(os.path.join(rig.options.artifacts, name))
 
     def test_each_kind_of_face_shows_its_lit_colour(self):
-        with rig.start_game(OPTIONS.game, cwd=self.folder) as game:
+        with rig.start_game(rig.options.game, cwd=self.folder) as game:
             game.window()
             picture = game.screenshot()
             self.save(picture, "picture_faces.png")
@@ -67,7 +64,7 @@ class Picture(unittest.TestCase):
                                f"colours: {picture.colours().most_common(8)}")
 
     def test_the_red_ball_stays_at_the_centre_as_the_camera_follows(self):
-        with rig.start_game(OPTIONS.game, cwd=self.folder) as game:
+        with rig.start_game(rig.options.game, cwd=self.folder) as game:
             game.window()
             maze = game.read_maze()
             x, z = game.read_var("player_x"), game.read_var("player_z")
@@ -86,7 +83,7 @@ class Picture(unittest.TestCase):
 
     def test_the_goal_is_an_opaque_black_ball(self):
         # Standing next to the goal, it is in view below and ahead of the ball.
-        with rig.start_game(OPTIONS.game, cwd=self.folder) as game:
+        with rig.start_game(rig.options.game, cwd=self.folder) as game:
             game.window()
             route = rig.shortest_route(game.read_maze(),
                                        (game.read_var("player_x"), game.read_var("player_z")),
@@ -100,16 +97,5 @@ class Picture(unittest.TestCase):
                            f"expected the black goal beside the ball, got {black} black pixels")
 
 
-def main():
-    global OPTIONS
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
-    parser.add_argument("--seed-tool", required=True)
-    parser.add_argument("--artifacts")
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__)

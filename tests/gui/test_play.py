@@ -5,11 +5,9 @@ reports, the console key after the report, and the terminal left as found.
                  [unittest names, e.g. Play.test_shortest_route_is_a_perfect_game]
 """
 
-import argparse
 import os
 import signal
 import subprocess
-import sys
 import termios
 import unittest
 
@@ -22,7 +20,6 @@ DEDICATION = "#         Denoted to Birth day of my sister.        #"
 REPORT_END = DEDICATION + "\n" + SEPARATOR + "\n"
 OPPOSITE = {"Left": "Right", "Right": "Left", "Up": "Down", "Down": "Up"}
 
-OPTIONS = None  # the paths from the command line
 
 
 def shortest_line(n):
@@ -40,7 +37,7 @@ def report_of(output):
 class Play(unittest.TestCase):
 
     def start(self, **options):
-        return rig.start_game(OPTIONS.game, cwd=OPTIONS.assets, **options)
+        return rig.start_game(rig.options.game, cwd=rig.options.assets, **options)
 
     def where(self, game):
         return (game.read_var("player_x"), game.read_var("player_z"))
@@ -165,7 +162,7 @@ class Play(unittest.TestCase):
         server = rig.XServer(640, 480)
         try:
             env = dict(os.environ, DISPLAY=server.display, LIBGL_ALWAYS_SOFTWARE="1")
-            game = subprocess.Popen([OPTIONS.game], cwd=OPTIONS.assets, env=env,
+            game = subprocess.Popen([rig.options.game], cwd=rig.options.assets, env=env,
                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                     stderr=subprocess.DEVNULL, start_new_session=True)
             try:
@@ -185,16 +182,5 @@ class Play(unittest.TestCase):
         self.assertIn(REPORT_END, output.decode())
 
 
-def main():
-    global OPTIONS
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
-    parser.add_argument("--seed-tool", required=True)
-    parser.add_argument("--artifacts")
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__)

@@ -5,9 +5,7 @@ window, the quit report and the console key, and the maze of a known seed.
                     [unittest names, e.g. StartUp.test_quit_keys]
 """
 
-import argparse
 import os
-import sys
 import unittest
 
 import rig
@@ -19,7 +17,6 @@ DEDICATION = "#         Denoted to Birth day of my sister.        #"
 FIXED_CLOCK = "2026-01-01 00:00:00"
 WINDOW_GONE_TIMEOUT = 10.0  # seconds; the window goes in the same event pass
 
-OPTIONS = None  # the paths from the command line
 
 
 def free_line_problem(line, indent):
@@ -36,10 +33,10 @@ class StartUp(unittest.TestCase):
     def start(self, **options):
         # Without them the game would stop at a message box.
         for name in ("1.bmp", "2.bmp") if options.get("display", True) else ():
-            path = os.path.join(OPTIONS.assets, name)
+            path = os.path.join(rig.options.assets, name)
             self.assertTrue(os.path.isfile(path), f"expected the texture {path}, "
                             "found none (tools/make_textures makes them)")
-        return rig.start_game(OPTIONS.game, cwd=OPTIONS.assets, **options)
+        return rig.start_game(rig.options.game, cwd=rig.options.assets, **options)
 
     def test_progress_lines_come_before_glut_fails_without_display(self):
         with self.start(display=False) as game:
@@ -86,8 +83,8 @@ class StartUp(unittest.TestCase):
     def check_screen_is_drawn(self, game):
         game.window()
         picture = game.screenshot()
-        if OPTIONS.artifacts:
-            picture.save_png(os.path.join(OPTIONS.artifacts, "startup_full_screen.png"))
+        if rig.options.artifacts:
+            picture.save_png(os.path.join(rig.options.artifacts, "startup_full_screen.png"))
         colours = picture.colours()
         self.assertGreater(len(colours), 1,
                            f"expected a drawn scene over the screen, got one colour {colours}")
@@ -107,7 +104,7 @@ class StartUp(unittest.TestCase):
 
     def test_fixed_clock_gives_the_maze_of_that_seed(self):
         seed = rig.clock_seconds(FIXED_CLOCK)
-        expected = rig.maze_for_seed(OPTIONS.seed_tool, seed)
+        expected = rig.maze_for_seed(rig.options.seed_tool, seed)
         with self.start(env=rig.fixed_clock(FIXED_CLOCK)) as game:
             game.window()
             got = {
@@ -135,7 +132,7 @@ class StartUp(unittest.TestCase):
     @staticmethod
     def seed_that_matches(maze, seed):
         for other in range(seed - 3, seed + 4):
-            if other != seed and rig.maze_for_seed(OPTIONS.seed_tool, other)["maze"] == maze:
+            if other != seed and rig.maze_for_seed(rig.options.seed_tool, other)["maze"] == maze:
                 return f" but the one of seed {other}"
         return ""
 
@@ -145,16 +142,5 @@ class StartUp(unittest.TestCase):
         return "; ".join(f"row {z}: expected {e}, got {g}" for z, e, g in rows[:3])
 
 
-def main():
-    global OPTIONS
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
-    parser.add_argument("--seed-tool", required=True)
-    parser.add_argument("--artifacts")
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__)

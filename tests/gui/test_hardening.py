@@ -19,10 +19,8 @@ import termios
 import unittest
 
 import rig
+from report_text import REPORT_END, SEPARATOR, report_of, shortest_line, your_path_line
 
-SEPARATOR = "-" * 53
-DEDICATION = "#         Denoted to Birth day of my sister.        #"
-REPORT_END = DEDICATION + "\n" + SEPARATOR + "\n"
 BOX_TITLE = "Error"
 UNKNOWN_FORMAT = "Unknown DIB file format."
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -56,17 +54,6 @@ def on_stderr(message):
     message, ended by a newline if it has none."""
     return message if message.endswith("\n") else message + "\n"
 
-
-def shortest_line(n):
-    return f"# The shortest path {n}.                            #"
-
-
-def your_path_line(n):
-    return f"# Your path {n}.                                    #"
-
-
-def report_of(output):
-    return output.split("Loading complete.\n", 1)[1].splitlines()
 
 
 # ----------------------------------------------------------------------------

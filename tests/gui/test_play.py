@@ -12,26 +12,11 @@ import termios
 import unittest
 
 import rig
+from report_text import BEST, CONGRATULATE, DEDICATION, REPORT_END, SEPARATOR, report_of, shortest_line, your_path_line
 
-SEPARATOR = "-" * 53
-CONGRATULATE = "# Congratulate you passed the game.                 #"
-BEST = "#           YOU BEST PLAYER OF THE WORLD.           #"
-DEDICATION = "#         Denoted to Birth day of my sister.        #"
-REPORT_END = DEDICATION + "\n" + SEPARATOR + "\n"
 OPPOSITE = {"Left": "Right", "Right": "Left", "Up": "Down", "Down": "Up"}
 
 
-
-def shortest_line(n):
-    return f"# The shortest path {n}.                            #"
-
-
-def your_path_line(n):
-    return f"# Your path {n}.                                    #"
-
-
-def report_of(output):
-    return output.split("Loading complete.\n", 1)[1].splitlines()
 
 
 class Play(unittest.TestCase):

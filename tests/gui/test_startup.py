@@ -9,11 +9,8 @@ import os
 import unittest
 
 import rig
+from report_text import BANNER, DEDICATION, SEPARATOR, SERIES
 
-SEPARATOR = "-" * 53
-BANNER = "#                    Kelvaron 2.1                   #"
-SERIES = "# Series found:                                     #"
-DEDICATION = "#         Denoted to Birth day of my sister.        #"
 FIXED_CLOCK = "2026-01-01 00:00:00"
 WINDOW_GONE_TIMEOUT = 10.0  # seconds; the window goes in the same event pass
 

@@ -20,7 +20,7 @@ constexpr int REPETITIONS = 15;
 void BM_generate_game(benchmark::State& state)
 {
     int next = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         generate_maze_from_seed(SEEDS[next]);
         next = (next + 1) % SEED_COUNT;
         benchmark::DoNotOptimize(shortest_path);
@@ -31,7 +31,7 @@ void BM_generate_game(benchmark::State& state)
 void BM_generate_baseline(benchmark::State& state)
 {
     int next = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         baseline::generate_maze_from_seed(SEEDS[next]);
         next = (next + 1) % SEED_COUNT;
         benchmark::DoNotOptimize(baseline::shortest_path);
@@ -51,14 +51,15 @@ CellPos prepare_mid_generation_maze()
     maze_cols = maze_rows = MAZE_SIZE;
     for (int8_t z = 1; z <= 40; ++z)
         for (int8_t x = 1; x <= 40; ++x)
-            if (maze[z][x] == CELL_OPEN && baseline::can_place_wall(baseline::CellPos{x, z})) return CellPos{x, z};
+            if (maze[z][x] == CELL_OPEN && baseline::can_place_wall(baseline::CellPos{x, z}))
+                return CellPos{x, z};
     return CellPos{1, 1};
 }
 
 void BM_can_place_wall_game(benchmark::State& state)
 {
     const CellPos cell = prepare_mid_generation_maze();
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         benchmark::DoNotOptimize(can_place_wall(cell));
         benchmark::ClobberMemory();
     }
@@ -67,7 +68,7 @@ void BM_can_place_wall_game(benchmark::State& state)
 void BM_can_place_wall_baseline(benchmark::State& state)
 {
     const CellPos cell = prepare_mid_generation_maze();
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         benchmark::DoNotOptimize(baseline::can_place_wall(baseline::CellPos{cell.x, cell.z}));
         benchmark::ClobberMemory();
     }
@@ -75,9 +76,21 @@ void BM_can_place_wall_baseline(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_generate_game)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
-BENCHMARK(BM_generate_baseline)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
-BENCHMARK(BM_can_place_wall_game)->Unit(benchmark::kMicrosecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
-BENCHMARK(BM_can_place_wall_baseline)->Unit(benchmark::kMicrosecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_generate_game)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_generate_baseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_can_place_wall_game)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_can_place_wall_baseline)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -40,7 +40,9 @@ TEST(BaselineMatch, GenerationGivesTheSameMazeStartGoalPathMarksAndDraws)
         const int32_t next_draw = draw_random();
 
         ASSERT_EQ(std::memcmp(maze, baseline::maze, sizeof maze), 0)
-            << "seed " << seed << "\ngame:\n" << grid_text(maze) << "baseline:\n" << grid_text(baseline::maze);
+            << "seed " << seed << "\ngame:\n"
+            << grid_text(maze) << "baseline:\n"
+            << grid_text(baseline::maze);
         ASSERT_EQ(player_x, baseline::player_x) << "start column, seed " << seed;
         ASSERT_EQ(player_z, baseline::player_z) << "start row, seed " << seed;
         ASSERT_EQ(goal_x, baseline::goal_x) << "goal column, seed " << seed;
@@ -73,10 +75,13 @@ TEST(BaselineMatch, EveryWallTestOfMidGenerationMazesAgrees)
                 const bool got = can_place_wall(CellPos{x, z});
                 const int32_t next_draw = draw_random();
 
-                ASSERT_EQ(got, expected) << "cell (" << int{z} << ", " << int{x} << ") with " << walls << " walls";
+                ASSERT_EQ(got, expected)
+                    << "cell (" << int{z} << ", " << int{x} << ") with " << walls << " walls";
                 ASSERT_EQ(next_draw, baseline_next_draw)
-                    << "draws of the test of (" << int{z} << ", " << int{x} << ") with " << walls << " walls";
-                ASSERT_EQ(std::memcmp(maze, baseline::maze, sizeof maze), 0) << "the test changed maze";
+                    << "draws of the test of (" << int{z} << ", " << int{x} << ") with " << walls
+                    << " walls";
+                ASSERT_EQ(std::memcmp(maze, baseline::maze, sizeof maze), 0)
+                    << "the test changed maze";
                 expect_same_scratch("after a wall test", seed);
                 if (HasFatalFailure()) return;
             }

@@ -26,7 +26,8 @@ void expect_well_formed(uint32_t seed)
         for (int32_t col = 0; col < MAZE_SIZE; ++col) {
             const char cell = maze[row][col];
             if (!interior(row, col)) {
-                ASSERT_EQ(cell, CELL_WALL) << "border (" << row << ", " << col << "), seed " << seed;
+                ASSERT_EQ(cell, CELL_WALL)
+                    << "border (" << row << ", " << col << "), seed " << seed;
             } else {
                 ASSERT_TRUE(cell == CELL_WALL || cell == CELL_OPEN)
                     << "byte " << int{cell} << " at (" << row << ", " << col << "), seed " << seed;
@@ -56,7 +57,8 @@ void check_one_seed(uint32_t seed, Totals& totals)
     seed_random(seed);
     lay_border_and_interior();
     place_random_walls();
-    ASSERT_EQ(count_interior(maze, CELL_WALL), 640) << "interior walls after the random walls, seed " << seed;
+    ASSERT_EQ(count_interior(maze, CELL_WALL), 640)
+        << "interior walls after the random walls, seed " << seed;
     expect_no_wall_closed_in_beyond(4, "the random walls", seed);
 
     thin_walls();
@@ -67,8 +69,10 @@ void check_one_seed(uint32_t seed, Totals& totals)
     choose_goal();
     expect_well_formed(seed);
 
-    ASSERT_TRUE(interior(player_z, player_x)) << "start (" << player_z << ", " << player_x << "), seed " << seed;
-    ASSERT_TRUE(interior(goal_z, goal_x)) << "goal (" << goal_z << ", " << goal_x << "), seed " << seed;
+    ASSERT_TRUE(interior(player_z, player_x))
+        << "start (" << player_z << ", " << player_x << "), seed " << seed;
+    ASSERT_TRUE(interior(goal_z, goal_x))
+        << "goal (" << goal_z << ", " << goal_x << "), seed " << seed;
     ASSERT_EQ(maze[player_z][player_x], CELL_OPEN) << "start cell, seed " << seed;
     ASSERT_EQ(maze[goal_z][goal_x], CELL_OPEN) << "goal cell, seed " << seed;
     ASSERT_FALSE(player_x == goal_x && player_z == goal_z) << "goal on the start, seed " << seed;
@@ -79,7 +83,8 @@ void check_one_seed(uint32_t seed, Totals& totals)
         for (int32_t col = 1; col <= 40; ++col) reached += distance[row][col] != UNREACHED;
     const int32_t open = count_interior(maze, CELL_OPEN);
     ASSERT_EQ(reached, open) << "open cells reached from the start, seed " << seed;
-    ASSERT_EQ(shortest_path, distance[goal_z][goal_x]) << "shortest path against our own search, seed " << seed;
+    ASSERT_EQ(shortest_path, distance[goal_z][goal_x])
+        << "shortest path against our own search, seed " << seed;
 
     totals.open += open;
     totals.walls += count_interior(maze, CELL_WALL);
@@ -96,8 +101,9 @@ TEST(GenerateMaze, ManySeedsGivePlayableMazes)
     const double open = totals.open / SEED_COUNT;
     const double walls = totals.walls / SEED_COUNT;
     const double path = totals.path / SEED_COUNT;
-    std::printf("over %u seeds: mean open cells %.1f, mean interior walls %.1f, mean shortest path %.1f\n",
-                SEED_COUNT, open, walls, path);
+    std::printf(
+        "over %u seeds: mean open cells %.1f, mean interior walls %.1f, mean shortest path %.1f\n",
+        SEED_COUNT, open, walls, path);
     RecordProperty("mean_open_cells", std::to_string(open));
     RecordProperty("mean_interior_walls", std::to_string(walls));
     RecordProperty("mean_shortest_path", std::to_string(path));
@@ -118,7 +124,8 @@ Outcome generate_and_keep(uint32_t seed)
 
 void expect_same(const Outcome& a, const Outcome& b, const char* what, uint32_t seed)
 {
-    EXPECT_EQ(std::memcmp(a.maze, b.maze, sizeof a.maze), 0) << what << ": mazes differ, seed " << seed;
+    EXPECT_EQ(std::memcmp(a.maze, b.maze, sizeof a.maze), 0)
+        << what << ": mazes differ, seed " << seed;
     EXPECT_EQ(a.player_x, b.player_x) << what << ": start column, seed " << seed;
     EXPECT_EQ(a.player_z, b.player_z) << what << ": start row, seed " << seed;
     EXPECT_EQ(a.goal_x, b.goal_x) << what << ": goal column, seed " << seed;
@@ -140,7 +147,8 @@ TEST(GenerateMaze, DifferentSeedsGiveDifferentMazes)
 {
     const Outcome a = generate_and_keep(100);
     const Outcome b = generate_and_keep(101);
-    EXPECT_NE(std::memcmp(a.maze, b.maze, sizeof a.maze), 0) << "seeds 100 and 101 gave the same maze";
+    EXPECT_NE(std::memcmp(a.maze, b.maze, sizeof a.maze), 0)
+        << "seeds 100 and 101 gave the same maze";
 }
 
 TEST(GenerateMaze, ClockSeededRunPrintsTheTwoProgressLinesAndSetsTheExtents)

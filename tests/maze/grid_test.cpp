@@ -28,14 +28,10 @@ void wall_everything()
 TEST(CountWallsAround, CornersAndEdgesCountOnlyCellsInsideTheGrid)
 {
     const CountCase cases[] = {
-        {"top left corner", 0, 0, 3},
-        {"top right corner", 0, 41, 3},
-        {"bottom left corner", 41, 0, 3},
-        {"bottom right corner", 41, 41, 3},
-        {"top edge", 0, 20, 4},
-        {"bottom edge", 41, 20, 4},
-        {"left edge", 20, 0, 4},
-        {"right edge", 20, 41, 4},
+        {"top left corner", 0, 0, 3},     {"top right corner", 0, 41, 3},
+        {"bottom left corner", 41, 0, 3}, {"bottom right corner", 41, 41, 3},
+        {"top edge", 0, 20, 4},           {"bottom edge", 41, 20, 4},
+        {"left edge", 20, 0, 4},          {"right edge", 20, 41, 4},
         {"interior", 20, 20, 5},
     };
     wall_everything();
@@ -77,10 +73,9 @@ TEST(CountWallsAround, OnlyTheWallCharacterCounts)
     const NeighbourCase cases[] = {
         {CELL_WALL, CELL_WALL, 5},  // a wall closed in on all four sides
         {CELL_OPEN, CELL_WALL, 4},  // the same place, open
-        {CELL_WALL, CELL_OPEN, 1},
-        {CELL_OPEN, CELL_OPEN, 0},
-        {CELL_WALL, '\0', 1},       // an unwritten byte is no wall
-        {CELL_WALL, 'X', 1},        // nor is the capital letter
+        {CELL_WALL, CELL_OPEN, 1}, {CELL_OPEN, CELL_OPEN, 0},
+        {CELL_WALL, '\0', 1},  // an unwritten byte is no wall
+        {CELL_WALL, 'X', 1},   // nor is the capital letter
         {CELL_WALL, '#', 1},
     };
     for (const NeighbourCase& c : cases) {
@@ -97,14 +92,16 @@ TEST(CountWallsAround, ReadsTheMazeOnly)
     generate_maze_from_seed(2);
     int32_t before[MAZE_SIZE][MAZE_SIZE];
     for (int32_t row = 0; row < MAZE_SIZE; ++row)
-        for (int32_t col = 0; col < MAZE_SIZE; ++col) before[row][col] = count_walls_around(row, col);
+        for (int32_t col = 0; col < MAZE_SIZE; ++col)
+            before[row][col] = count_walls_around(row, col);
 
     for (const char scribble : {CELL_WALL, CELL_OPEN}) {
         std::memset(work_maze, scribble, sizeof work_maze);
         for (int32_t row = 0; row < MAZE_SIZE; ++row)
             for (int32_t col = 0; col < MAZE_SIZE; ++col)
                 ASSERT_EQ(count_walls_around(row, col), before[row][col])
-                    << "(" << row << ", " << col << ") after filling work_maze with '" << scribble << "'";
+                    << "(" << row << ", " << col << ") after filling work_maze with '" << scribble
+                    << "'";
     }
 }
 

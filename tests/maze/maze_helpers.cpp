@@ -12,12 +12,13 @@ void lay_open_maze()
     maze_cols = maze_rows = MAZE_SIZE;
     for (int32_t row = 0; row < MAZE_SIZE; ++row)
         for (int32_t col = 0; col < MAZE_SIZE; ++col) {
-            const bool border = row == 0 || col == 0 || row == MAZE_SIZE - 1 || col == MAZE_SIZE - 1;
+            const bool border =
+                row == 0 || col == 0 || row == MAZE_SIZE - 1 || col == MAZE_SIZE - 1;
             maze[row][col] = border ? CELL_WALL : CELL_OPEN;
         }
 }
 
-void draw_picture(Grid& grid, int32_t top, int32_t left, std::initializer_list<const char*> rows)
+void draw_picture(Grid& grid, int32_t top, int32_t left, const std::vector<const char*>& rows)
 {
     int32_t row = top;
     for (const char* line : rows) {

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "maze/game_state.h"
 
@@ -20,7 +20,7 @@ void lay_open_maze();
 
 // Copies the picture's rows into the grid with its top left character at
 // (top, left); a space leaves the cell under it as it was.
-void draw_picture(Grid& grid, int32_t top, int32_t left, std::initializer_list<const char*> rows);
+void draw_picture(Grid& grid, int32_t top, int32_t left, const std::vector<const char*>& rows);
 
 // Breadth-first distances from (row, col) over CELL_OPEN cells of rows and
 // columns 1 to 40, written without the game's code; UNREACHED elsewhere.

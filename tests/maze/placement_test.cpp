@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
+#include <vector>
 
 #include "maze/game_state.h"
 #include "maze/random.h"
@@ -14,57 +14,79 @@ namespace {
 
 struct PlacementCase {
     const char* name;
-    std::function<void()> draw;  // walls drawn into the open maze
-    int32_t row;                 // the proposed wall
+    int32_t top;  // where the picture goes into the open maze
+    int32_t left;
+    std::vector<const char*> picture;
+    int32_t row;  // the proposed wall
     int32_t col;
     bool accepted;
     int32_t draws;  // numbers taken from the random sequence
 };
 
-void wall_column_with_gap(int32_t col, int32_t gap_row)
+// A column walled from row 1 to row 40 but for one gap at row 20.
+std::vector<const char*> wall_column_with_gap()
 {
-    for (int32_t row = 1; row <= 40; ++row)
-        if (row != gap_row) maze[row][col] = CELL_WALL;
+    std::vector<const char*> rows(40, "x");
+    rows[19] = ".";
+    return rows;
 }
 
+void draw_wall_column_with_gap(int32_t col)
+{
+    draw_picture(maze, 1, col, wall_column_with_gap());
+}
+
+// clang-format off
 const PlacementCase CASES[] = {
-    {"an open field", [] {}, 20, 20, true, 1},
-    {"walled in on all four sides",
-     [] { draw_picture(maze, 9, 9, {" x ", "x.x", " x "}); }, 10, 10, false, 0},
-    {"would close in the wall next to it",
-     [] { draw_picture(maze, 9, 11, {"x ", "xx", "x "}); }, 10, 10, false, 0},
-    {"would cut off a single dead-end cell",
-     [] { draw_picture(maze, 9, 9, {" x ", "x..", " x "}); }, 10, 11, false, 1},
-    {"at a dead end",
-     [] { draw_picture(maze, 9, 9, {" x ", "x..", " x "}); }, 10, 10, true, 1},
+    {"an open field",                          1, 1, {}, 20, 20, true, 1},
+    {"walled in on all four sides",            9, 9, {" x ",
+                                                      "x.x",
+                                                      " x "}, 10, 10, false, 0},
+    {"would close in the wall next to it",     9, 11, {"x ",
+                                                       "xx",
+                                                       "x "}, 10, 10, false, 0},
+    {"would cut off a single dead-end cell",   9, 9, {" x ",
+                                                      "x..",
+                                                      " x "}, 10, 11, false, 1},
+    {"at a dead end",                          9, 9, {" x ",
+                                                      "x..",
+                                                      " x "}, 10, 10, true, 1},
     {"at a dead end whose wall would be closed in",
-     [] { draw_picture(maze, 9, 8, {" xx ", "xx..", " xx "}); }, 10, 10, false, 0},
-    {"would split the interior in two",
-     [] { wall_column_with_gap(20, 20); }, 20, 20, false, 1},
-    {"beside the top border", [] {}, 1, 20, true, 1},
-    {"beside the top border between two walls",
-     [] { draw_picture(maze, 1, 19, {"x.x"}); }, 1, 20, true, 1},
-    {"in the top left corner", [] {}, 1, 1, true, 1},
-    {"in the bottom right corner", [] {}, 40, 40, true, 1},
+                                               9, 8, {" xx ",
+                                                      "xx..",
+                                                      " xx "}, 10, 10, false, 0},
+    {"would split the interior in two",        1, 20, wall_column_with_gap(), 20, 20, false, 1},
+    {"beside the top border",                  1, 1, {}, 1, 20, true, 1},
+    {"beside the top border between two walls", 1, 19, {"x.x"}, 1, 20, true, 1},
+    {"in the top left corner",                 1, 1, {}, 1, 1, true, 1},
+    {"in the bottom right corner",             1, 1, {}, 40, 40, true, 1},
 };
+// clang-format on
+
+CellPos cell_at(int32_t row, int32_t col)
+{
+    return CellPos{static_cast<int8_t>(col), static_cast<int8_t>(row)};
+}
 
 TEST(CanPlaceWall, DecidesByBothRulesAndDrawsOnlyWhenItFloods)
 {
     for (const PlacementCase& c : CASES)
         for (const uint32_t seed : {1u, 99u}) {
             lay_open_maze();
-            c.draw();
+            draw_picture(maze, c.top, c.left, c.picture);
             Grid before;
             std::memcpy(before, maze, sizeof before);
             seed_random(seed);
 
-            const bool accepted = can_place_wall(CellPos{static_cast<int8_t>(c.col), static_cast<int8_t>(c.row)});
+            const bool accepted = can_place_wall(cell_at(c.row, c.col));
 
-            EXPECT_EQ(accepted, c.accepted) << c.name << ": expected " << (c.accepted ? "accepted" : "refused");
+            EXPECT_EQ(accepted, c.accepted)
+                << c.name << ": expected " << (c.accepted ? "accepted" : "refused");
             const int32_t next_draw = draw_random();
             EXPECT_EQ(next_draw, draw_after(seed, c.draws))
                 << c.name << ": expected " << c.draws << " draw(s) before the next one";
-            EXPECT_EQ(std::memcmp(before, maze, sizeof before), 0) << c.name << ": maze changed\n" << grid_text(maze);
+            EXPECT_EQ(std::memcmp(before, maze, sizeof before), 0) << c.name << ": maze changed\n"
+                                                                   << grid_text(maze);
         }
 }
 
@@ -73,14 +95,15 @@ TEST(CanPlaceWall, StopsAtTheFirstCellOfASecondRegion)
     // Two rooms joined through one gap; walling the gap leaves the right
     // room unflooded, still open in the scratch grid, and costs one draw.
     lay_open_maze();
-    wall_column_with_gap(20, 20);
+    draw_wall_column_with_gap(20);
     seed_random(5);
-    EXPECT_FALSE(can_place_wall(CellPos{20, 20}));
+    EXPECT_FALSE(can_place_wall(cell_at(20, 20)));
     const int32_t next_draw = draw_random();
     EXPECT_EQ(next_draw, draw_after(5, 1)) << "expected exactly one flood";
     for (int32_t row = 1; row <= 40; ++row)
         for (int32_t col = 21; col <= 40; ++col)
-            ASSERT_EQ(work_maze[row][col], CELL_OPEN) << "second region cell (" << row << ", " << col << ") was flooded";
+            ASSERT_EQ(work_maze[row][col], CELL_OPEN)
+                << "second region cell (" << row << ", " << col << ") was flooded";
 }
 
 TEST(CanPlaceWall, LeavesEveryCellOfAnAcceptedMazeReachable)
@@ -92,7 +115,7 @@ TEST(CanPlaceWall, LeavesEveryCellOfAnAcceptedMazeReachable)
     seed_random(11);
     for (int32_t row = 1; row <= 40; ++row)
         for (int32_t col = 1; col <= 40; ++col)
-            if (can_place_wall(CellPos{static_cast<int8_t>(col), static_cast<int8_t>(row)})) maze[row][col] = CELL_WALL;
+            if (can_place_wall(cell_at(row, col))) maze[row][col] = CELL_WALL;
 
     const int32_t open = count_interior(maze, CELL_OPEN);
     ASSERT_GT(open, 0);
@@ -104,7 +127,8 @@ TEST(CanPlaceWall, LeavesEveryCellOfAnAcceptedMazeReachable)
         for (int32_t col = 1; col <= 40; ++col) {
             reached += distance[row][col] != UNREACHED;
             if (maze[row][col] == CELL_WALL) {
-                ASSERT_LE(count_walls_around(row, col), 4) << "wall (" << row << ", " << col << ") closed in";
+                ASSERT_LE(count_walls_around(row, col), 4)
+                    << "wall (" << row << ", " << col << ") closed in";
             }
         }
     EXPECT_EQ(reached, open) << "open cells reachable from the first one\n" << grid_text(maze);

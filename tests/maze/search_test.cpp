@@ -75,7 +75,8 @@ TEST(BfsFarCell, CorridorCellsGetDistancesInOrderAndThePickIsAtTheFarEnd)
         const int32_t position = picked_position(seed, length);
         expect_pick(flood, corridor[position], position, seed);
         for (const Cell& c : corridor)
-            ASSERT_EQ(work_maze[c.row][c.col], CELL_WALL) << "corridor cell (" << c.row << ", " << c.col << ") unmarked";
+            ASSERT_EQ(work_maze[c.row][c.col], CELL_WALL)
+                << "corridor cell (" << c.row << ", " << c.col << ") unmarked";
     }
 }
 
@@ -90,7 +91,8 @@ TEST(BfsFarCell, StartInTheMiddleOfACorridorReachesBothEnds)
         const Flood flood = flood_from(seed, {12, 11});
         const int32_t back = draw_after(seed, 0) % 5;
         expect_pick(flood, {12, 40 - back}, 29 - back, seed);
-        EXPECT_EQ(count_interior(work_maze, CELL_OPEN), 0) << "a cell of the row stayed open, seed " << seed;
+        EXPECT_EQ(count_interior(work_maze, CELL_OPEN), 0)
+            << "a cell of the row stayed open, seed " << seed;
     }
 }
 
@@ -152,13 +154,15 @@ TEST(BfsFarCell, BorderCellsAreNeverEnteredEvenWhenOpen)
             ASSERT_EQ(work_maze[i][0], CELL_OPEN) << "column 0, row " << i << " was entered";
             ASSERT_EQ(work_maze[i][41], CELL_OPEN) << "column 41, row " << i << " was entered";
         }
-        EXPECT_EQ(count_interior(work_maze, CELL_WALL), 1600) << "interior cells marked, seed " << seed;
+        EXPECT_EQ(count_interior(work_maze, CELL_WALL), 1600)
+            << "interior cells marked, seed " << seed;
         ASSERT_GE(flood.far_cell.z, 1);
         ASSERT_LE(flood.far_cell.z, 40);
         ASSERT_GE(flood.far_cell.x, 1);
         ASSERT_LE(flood.far_cell.x, 40);
         EXPECT_EQ(flood.far_distance, flood.far_cell.z - 1 + flood.far_cell.x - 1)
-            << "distance of (" << int{flood.far_cell.z} << ", " << int{flood.far_cell.x} << ") from (1, 1)";
+            << "distance of (" << int{flood.far_cell.z} << ", " << int{flood.far_cell.x}
+            << ") from (1, 1)";
         EXPECT_GE(flood.far_distance, 76) << "the pick is among the five farthest cells";
     }
 }
@@ -208,7 +212,8 @@ TEST(BfsFarCell, DrawsExactlyOneNumberWhateverTheRegionSize)
             open_only(c.cells);
             flood_from(seed, c.cells.front());
             const int32_t next_draw = draw_random();
-            EXPECT_EQ(next_draw, draw_after(seed, 1)) << c.name << ", seed " << seed << ": the next draw is off";
+            EXPECT_EQ(next_draw, draw_after(seed, 1))
+                << c.name << ", seed " << seed << ": the next draw is off";
         }
 }
 
@@ -239,7 +244,8 @@ TEST(BfsFarCell, MatchesAnIndependentSearchOnRandomGrids)
         for (int trial = 0; trial < 50; ++trial) {
             for (auto& line : work_maze)
                 for (char& cell : line) cell = wall(random_grid) ? CELL_WALL : CELL_OPEN;
-            const Cell start{static_cast<int32_t>(random_grid() % 40 + 1), static_cast<int32_t>(random_grid() % 40 + 1)};
+            const Cell start{static_cast<int32_t>(random_grid() % 40 + 1),
+                             static_cast<int32_t>(random_grid() % 40 + 1)};
             work_maze[start.row][start.col] = CELL_OPEN;
             Grid before;
             std::memcpy(before, work_maze, sizeof before);
@@ -254,7 +260,8 @@ TEST(BfsFarCell, MatchesAnIndependentSearchOnRandomGrids)
                     if (in_region) reached.push_back(distance[row][col]);
                     const char expected = in_region ? CELL_WALL : before[row][col];
                     ASSERT_EQ(work_maze[row][col], expected)
-                        << "(" << row << ", " << col << "), walls " << wall_percent << "%, trial " << trial;
+                        << "(" << row << ", " << col << "), walls " << wall_percent << "%, trial "
+                        << trial;
                 }
             const int32_t got = distance[flood.far_cell.z][flood.far_cell.x];
             ASSERT_NE(got, UNREACHED) << "the pick lies outside the region";

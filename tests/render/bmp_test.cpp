@@ -1,17 +1,22 @@
 // The BMP loader: a table of hand-made files, each accepted kind with the
 // exact RGB bytes it must deliver (bottom row first, 3 bytes a pixel), each
-// refused one with its exact message; then the file layer (missing, empty,
-// directory, FIFO, device) and running out of memory.
+// refused one with its exact message; each size cap as a complete file one
+// past it beside one at it; then the file layer (missing, empty, directory,
+// FIFO, device, unreadable even to root) and running out of memory.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -190,6 +195,43 @@ Bytes picture_8_bottom_up()
     return padded({0, 1, 2}) + padded({3, 4, 5});
 }
 
+// A 1-bit picture of D with A in the last pixel of its last file row, and
+// every pixel byte present, padding too: a size rule is all that can refuse
+// it. The header gives its sides; `rows` is its height without the sign.
+Bytes one_bit_file(const Bytes& header, uint32_t width, uint32_t rows)
+{
+    const size_t stride = (size_t{width} + 31) / 32 * 4;
+    Bytes pixels(stride * rows, 0xFF);
+    pixels[stride * (rows - 1) + (width - 1) / 8] ^=
+        static_cast<unsigned char>(0x80 >> (width - 1) % 8);
+    return bmp_file(header, palette({A, D}, 2, header.size() == 12 ? 3 : 4), pixels);
+}
+
+// A negative height makes a top-down file.
+Bytes info_one_bit(int32_t width, int32_t height)
+{
+    return one_bit_file(info_header(width, height, 1), static_cast<uint32_t>(width),
+                        static_cast<uint32_t>(std::abs(height)));
+}
+
+Bytes core_one_bit(uint16_t width, uint16_t height)
+{
+    return one_bit_file(core_header(width, height, 1), width, height);
+}
+
+// What a one_bit_file delivers: the last file row is the top, or the bottom
+// when the file is top-down, and its last pixel is A.
+Bytes one_bit_pixels(uint32_t width, uint32_t rows, bool top_down)
+{
+    Bytes out;
+    for (size_t i = 0; i < size_t{width} * rows; ++i) out.insert(out.end(), {D.r, D.g, D.b});
+    const size_t a = (top_down ? width - 1 : size_t{width} * rows - 1) * 3;
+    out[a] = A.r;
+    out[a + 1] = A.g;
+    out[a + 2] = A.b;
+    return out;
+}
+
 struct AcceptedCase {
     const char* name;
     Bytes file;
@@ -282,6 +324,12 @@ std::vector<AcceptedCase> accepted_cases()
          bmp_file(core_header(3, 2, 8), table_12, picture_8_bottom_up()), 3, 2, picture_rgb()},
         {"Core_Bits1_NoFileHeader", core_header(2, 1, 1) + palette({B, C}, 2, 3) + padded({0x40}),
          2, 1, rgb({B, C})},
+        {"Bits1_WidthAtLimit", info_one_bit(16384, 1), 16384, 1, one_bit_pixels(16384, 1, false)},
+        {"Bits1_HeightAtLimit", info_one_bit(1, 16384), 1, 16384, one_bit_pixels(1, 16384, false)},
+        {"Bits1_TopDownHeightAtLimit", info_one_bit(1, -16384), 1, 16384,
+         one_bit_pixels(1, 16384, true)},
+        {"Core_Bits1_HeightAtLimit", core_one_bit(1, 16384), 1, 16384,
+         one_bit_pixels(1, 16384, false)},
     };
 }
 
@@ -305,6 +353,10 @@ std::vector<RefusedCase> refused_cases()
     const BmpFailure unknown = BmpFailure::unknown_format;
     const BmpFailure conversion = BmpFailure::conversion_error;
     const Bytes good = bmp_file(info_header(3, 2, 24), {}, picture_24_bottom_up());
+    // The last row needs no padding (Bits24_LastRowUnpadded), so this one
+    // lacks exactly the last byte of its last pixel.
+    const Bytes unpadded =
+        bmp_file(info_header(3, 2, 24), {}, padded(bgr({A, B, C})) + bgr({D, E, F}));
     Bytes offset_past_end = good;
     offset_past_end[10] = static_cast<unsigned char>(good.size() + 1);
     Bytes offset_huge = good;
@@ -320,26 +372,22 @@ std::vector<RefusedCase> refused_cases()
         {"FileHeaderWithoutBitmapHeader", file_header(14, 14), unknown, UNKNOWN},
         {"OneByte", {40}, unknown, UNKNOWN},
         {"HeaderCutShort", Bytes(good.begin(), good.begin() + 14 + 20), conversion, CONVERSION},
-        {"PixelsCutShort", Bytes(good.begin(), good.end() - 4), conversion, CONVERSION},
+        {"PixelsCutShort", Bytes(unpadded.begin(), unpadded.end() - 1), conversion, CONVERSION},
         {"NoPixelsAtAll", bmp_file(info_header(3, 2, 24), {}, {}), conversion, CONVERSION},
         {"OffsetPastEnd", offset_past_end, conversion, CONVERSION},
         {"OffsetFarPastEnd", offset_huge, conversion, CONVERSION},
         {"WidthZero", one_pixel_24(info_header(0, 1, 24)), conversion, CONVERSION},
         {"HeightZero", one_pixel_24(info_header(1, 0, 24)), conversion, CONVERSION},
         {"WidthNegative", one_pixel_24(info_header(-3, 1, 24)), conversion, CONVERSION},
-        {"WidthAboveLimit", one_pixel_24(info_header(16385, 1, 24)), conversion, CONVERSION},
-        {"HeightAboveLimit", one_pixel_24(info_header(1, 16385, 24)), conversion, CONVERSION},
-        {"TopDownHeightAboveLimit", one_pixel_24(info_header(1, -16385, 24)), conversion,
-         CONVERSION},
+        {"WidthAboveLimit", info_one_bit(16385, 1), conversion, CONVERSION},
+        {"HeightAboveLimit", info_one_bit(1, 16385), conversion, CONVERSION},
+        {"TopDownHeightAboveLimit", info_one_bit(1, -16385), conversion, CONVERSION},
         {"HeightMostNegative", one_pixel_24(info_header(1, INT32_MIN, 24)), conversion, CONVERSION},
-        {"MorePixelsThanAllowed", one_pixel_24(info_header(16384, 4097, 1)), conversion,
-         CONVERSION},
-        {"MorePixelsThanAllowedSquare", one_pixel_24(info_header(8193, 8192, 24)), conversion,
-         CONVERSION},
+        // 8321 x 8065 is 64 Mi + 1 pixels: 8 MB at one bit.
+        {"MorePixelsThanAllowed", info_one_bit(8321, 8065), conversion, CONVERSION},
         {"Core_WidthZero", bmp_file(core_header(0, 1, 24), {}, padded(bgr({A}))), conversion,
          CONVERSION},
-        {"Core_HeightAboveLimit", bmp_file(core_header(1, 16385, 24), {}, padded(bgr({A}))),
-         conversion, CONVERSION},
+        {"Core_HeightAboveLimit", core_one_bit(1, 16385), conversion, CONVERSION},
         {"Depth0", one_pixel_24(info_header(1, 1, 0)), conversion, CONVERSION},
         {"Depth2", one_pixel_24(info_header(1, 1, 2)), conversion, CONVERSION},
         {"Depth48", one_pixel_24(info_header(1, 1, 48)), conversion, CONVERSION},
@@ -376,6 +424,11 @@ std::vector<RefusedCase> refused_cases()
         {"ColourTableCutShort",
          file_header(0, 14 + 40 + 1024) + info_header(1, 1, 8) + Bytes(100, 0), conversion,
          CONVERSION},
+        // The pixel lies where the 256 four-byte entries still run, and the
+        // file ends one byte before they do: room enough for 3-byte entries.
+        {"ColourTableOneByteShort",
+         file_header(0, 14 + 40 + 768) + info_header(1, 1, 8) + Bytes(1023, 0), conversion,
+         CONVERSION},
     };
 }
 
@@ -393,6 +446,23 @@ std::string hex(const Bytes& bytes, size_t limit = 48)
 Bytes image_pixels(const RgbImage& image)
 {
     return Bytes(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height * 3);
+}
+
+// Where two pictures' RGB bytes part, from the pixel they part in; empty
+// when they are the same.
+std::string first_difference(const Bytes& got, const Bytes& expected)
+{
+    size_t i = 0;
+    while (i < got.size() && i < expected.size() && got[i] == expected[i]) ++i;
+    if (i == got.size() && i == expected.size()) return "";
+    const size_t from = i - i % 3;
+    const auto from_there = [from](const Bytes& b) {
+        const Bytes rest(b.begin() + static_cast<std::ptrdiff_t>(std::min(from, b.size())),
+                         b.end());
+        return hex(rest, 12) + "(of " + std::to_string(b.size()) + " bytes)";
+    };
+    return "at pixel " + std::to_string(from / 3) + ", got " + from_there(got) + ", expected " +
+           from_there(expected);
 }
 
 // A file of the test's own in the test temporary folder.
@@ -448,10 +518,8 @@ TEST_P(AcceptedBmp, DeliversRgbRowsBottomUp)
     EXPECT_EQ(reason, BmpFailure::none);
     EXPECT_EQ(image->width, c.width);
     EXPECT_EQ(image->height, c.height);
-    if (image->width == c.width && image->height == c.height) {
-        EXPECT_EQ(hex(image_pixels(*image), 200), hex(c.pixels, 200))
-            << "expected the RGB bytes on the right, bottom-left pixel first";
-    }
+    EXPECT_EQ(first_difference(image_pixels(*image), c.pixels), "")
+        << "expected the RGB bytes given, bottom-left pixel first";
     free_rgb_image(image);
 }
 
@@ -461,13 +529,13 @@ TEST_P(AcceptedBmp, LoadsFromFileWithoutMessage)
     const std::string path = write_temp_file(c.name, c.file);
     std::string error_output;
     RgbImage* image = load_capturing(path, &error_output);
+    unlink(path.c_str());
     ASSERT_NE(image, nullptr) << "expected " << path << " to load";
-    EXPECT_EQ(image_pixels(*image), c.pixels);
+    EXPECT_EQ(first_difference(image_pixels(*image), c.pixels), "");
     EXPECT_TRUE(recorded_boxes.empty())
         << "expected no message box, got \"" << recorded_boxes[0].text << "\"";
     EXPECT_EQ(error_output, "");
     free_rgb_image(image);
-    unlink(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AcceptedBmp, ::testing::ValuesIn(accepted_cases()),
@@ -679,21 +747,83 @@ TEST(LoadBmp, NullNameToldFailedToOpen)
     expect_told("Failed to open DIB file .\n", error_output);
 }
 
-TEST(LoadBmp, UnreadableFile)
+// What the child below found; its exit code.
+enum UnreadableVerdict {
+    told,
+    got_picture,
+    told_otherwise,
+    cannot_reach,
+    reads_anything,
+    cannot_drop
+};
+
+// Runs in a child. Root first becomes nobody (uid and gid 65534, no
+// groups), so that the file's mode decides and not privilege; the loader's
+// standard error goes to the parent through the pipe.
+int load_as_nobody(const std::string& path, int error_pipe)
 {
-    const std::string path =
-        write_temp_file("unreadable.bmp", bmp_file(info_header(1, 1, 24), {}, padded(bgr({A}))));
-    chmod(path.c_str(), 0);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        return cannot_drop;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return cannot_reach;
     const int probe = open(path.c_str(), O_RDONLY);
     if (probe >= 0) {
         close(probe);
-        unlink(path.c_str());
-        GTEST_SKIP() << "this user reads files whatever their mode";
+        return reads_anything;
     }
-    std::string error_output;
-    EXPECT_EQ(load_capturing(path, &error_output), nullptr);
-    expect_told("Failed to open DIB file " + path + ".\n", error_output);
+    dup2(error_pipe, STDERR_FILENO);
+    recorded_boxes.clear();
+    if (load_bmp(path.c_str())) return got_picture;
+    const std::string message = "Failed to open DIB file " + path + ".\n";
+    return recorded_boxes.size() == 1 && recorded_boxes[0].caption == "Error" &&
+                   recorded_boxes[0].text == message
+               ? told
+               : told_otherwise;
+}
+
+std::string read_to_end(int fd)
+{
+    std::string out;
+    char chunk[256];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return out;
+        out.append(chunk, static_cast<size_t>(got));
+    }
+}
+
+TEST(LoadBmp, UnreadableFile)
+{
+    const std::string folder = temp_path("unreadable");
+    mkdir(folder.c_str(), 0700);
+    chmod(folder.c_str(), 0711);  // nobody may pass through, not list
+    const std::string path =
+        write_temp_file("unreadable/1.bmp", bmp_file(info_header(1, 1, 24), {}, padded(bgr({A}))));
+    chmod(path.c_str(), 0);
+    int error_pipe[2];
+    ASSERT_EQ(pipe(error_pipe), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(error_pipe[0]);
+        _exit(load_as_nobody(path, error_pipe[1]));
+    }
+    close(error_pipe[1]);
+    const std::string error_output = read_to_end(error_pipe[0]);
+    close(error_pipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
     unlink(path.c_str());
+    rmdir(folder.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "expected the child to exit, got status " << status;
+    const int verdict = WEXITSTATUS(status);
+    if (verdict == cannot_drop) GTEST_SKIP() << "root could not become uid and gid 65534";
+    if (verdict == reads_anything) GTEST_SKIP() << "this user reads files whatever their mode";
+    EXPECT_EQ(verdict, told) << "expected exit 0 (one box with the message), got " << verdict
+                             << " (1: a picture came back, 2: another box, 3: " << folder
+                             << " out of reach)";
+    EXPECT_EQ(error_output, "Failed to open DIB file " + path + ".\n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // shell. A win unwinds out of idle as an exception, so the test sees it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 
 #include "maze/game_state.h"
@@ -74,6 +76,12 @@ struct Direction {
     int key;
     int dx, dz;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Direction& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const Direction DIRECTIONS[] = {
     {"left", KEY_LEFT, -1, 0},

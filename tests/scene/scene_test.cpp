@@ -3,6 +3,8 @@
 // projection.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <GL/gl.h>
 
 #include <cstring>
@@ -72,6 +74,12 @@ struct BlockCase {
     std::vector<std::pair<int, int>> walls;  // neighbouring walls (row, col)
     std::vector<std::vector<double>> normals;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BlockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class WallBlockTest : public ::testing::TestWithParam<BlockCase> {};
 
@@ -179,6 +187,11 @@ struct CameraCase {
     int step_x, step_z;
     double dx, dz;  // shift from the resting position, in cells
 };
+
+void PrintTo(const CameraCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CameraTest : public ::testing::TestWithParam<CameraCase> {};
 

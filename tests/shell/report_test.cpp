@@ -2,6 +2,8 @@
 // player sees, line for line.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,12 @@ struct Shape {
     int shortest, moves;
     std::string expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Shape& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ReportTest : public ::testing::TestWithParam<Shape> {};
 

@@ -107,8 +107,6 @@ void generate_maze_from_seed(uint32_t seed)
 
 void generate_maze()
 {
-    maze_cols = MAZE_SIZE;
-    maze_rows = MAZE_SIZE;
     std::printf("Loading... Please Wait.\n");
     std::fflush(stdout);  // seen on the console before generation, even through a pipe
     generate_maze_from_seed(static_cast<uint32_t>(std::time(nullptr)));

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "picture_checks.h"
+#include "recording_message_box.h"
 #include "render/bmp.h"
-#include "silent_message_box.h"
 
 // Present when a sanitizer is linked in: it sends the sanitizer's reports to
 // the real standard error while load_bmp's goes to the capture. The name and
@@ -84,12 +84,12 @@ std::string load_catching_errors(RgbImage** image)
 void check_told(BmpFailure reason, const std::string& errors)
 {
     const std::string message = bmp_failure_message(reason, file_name.c_str());
-    require(silent_boxes_shown == 1, "a refusal shows one box", "1 box",
-            std::to_string(silent_boxes_shown) + " boxes");
-    require(silent_box_caption == "Error", "the box's caption", "\"Error\"",
-            "\"" + silent_box_caption + "\"");
-    require(silent_box_text == message, "the box tells the parse's reason", "\"" + message + "\"",
-            "\"" + silent_box_text + "\"");
+    require(recorded_boxes.size() == 1, "a refusal shows one box", "1 box",
+            std::to_string(recorded_boxes.size()) + " boxes");
+    const RecordedBox& box = recorded_boxes.front();
+    require(box.caption == "Error", "the box's caption", "\"Error\"", "\"" + box.caption + "\"");
+    require(box.text == message, "the box tells the parse's reason", "\"" + message + "\"",
+            "\"" + box.text + "\"");
     const std::string line = !message.empty() && message.back() == '\n' ? message : message + "\n";
     require(errors == line, "standard error tells the box's text", "\"" + line + "\"",
             "\"" + errors + "\"");
@@ -106,13 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0) reason = BmpFailure::open_failed;  // an empty file cannot be had at all
 
     write_file(data, size);
-    reset_silent_boxes();
+    recorded_boxes.clear();
     RgbImage* loaded = nullptr;
     const std::string errors = load_catching_errors(&loaded);
     require_same_picture(expected, loaded, "load_bmp gives parse_bmp's picture of the file");
     if (loaded) {
-        require(silent_boxes_shown == 0, "a loaded picture shows no box", "0 boxes",
-                std::to_string(silent_boxes_shown) + " boxes");
+        require(recorded_boxes.empty(), "a loaded picture shows no box", "0 boxes",
+                std::to_string(recorded_boxes.size()) + " boxes");
         require(errors.empty(), "a loaded picture writes no error", "\"\"", "\"" + errors + "\"");
     } else {
         check_told(reason, errors);

@@ -13,13 +13,10 @@
 
 namespace {
 
-// The file layer reads this much first and goes further only for pixels.
-constexpr size_t FIRST_READ_BYTES = size_t{64} * 1024;
-
 // The bytes that load_bmp hands to parse_bmp for a file holding `data`.
 size_t file_layer_bytes(const unsigned char* data, size_t size)
 {
-    const size_t first = size < FIRST_READ_BYTES ? size : FIRST_READ_BYTES;
+    const size_t first = size < BMP_FIRST_READ ? size : BMP_FIRST_READ;
     const uint64_t wanted = bmp_bytes_wanted(data, first);
     if (wanted <= first) return first;
     return wanted < size ? static_cast<size_t>(wanted) : size;

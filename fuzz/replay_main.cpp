@@ -1,8 +1,8 @@
 // Replays files through a fuzz target without libFuzzer, so the test build
-// (g++, plain or under the sanitizers) runs the committed corpus and the
-// regression fixtures the same way every time and fuzzes nothing new. Each
-// argument is a file or a folder of files; a missing one, or none at all to
-// replay, fails, so a moved folder cannot pass by testing nothing.
+// (g++, plain or under the sanitizers) runs the committed corpus the same
+// way every time and fuzzes nothing new. Each argument is a file or a folder
+// of files; a missing one, or none at all to replay, fails, so a moved folder
+// cannot pass by testing nothing.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gl_stubs.h"
+#include "gl_double.h"
 #include "maze/game_state.h"
 #include "maze/generate.h"
 #include "render/scene.h"
@@ -31,6 +31,7 @@ void BM_display_without_driver(benchmark::State& state)
 {
     const int seed_count = sizeof SEEDS / sizeof SEEDS[0];
     prepare_frame(SEEDS[state.range(0) % seed_count], static_cast<int32_t>(state.range(1)));
+    gl_recording = false;  // a count per call, as cheap as a driver's entry could be
     gl_call_count = 0;
     while (state.KeepRunning()) {
         display();

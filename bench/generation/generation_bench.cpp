@@ -9,7 +9,7 @@
 #include "maze/game_state.h"
 #include "maze/generate.h"
 #include "maze/random.h"
-#include "maze/wall_test.h"
+#include "maze/wall_placement.h"
 
 namespace {
 

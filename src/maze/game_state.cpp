@@ -1,5 +1,5 @@
 // Storage of the game state and the two grid routines of generation.
-#include "game_state.h"
+#include "maze/game_state.h"
 
 #include <cstring>
 

@@ -8,7 +8,9 @@
 
 struct RgbImage;  // a loaded picture; defined by the image loader in src/render
 
-constexpr int MAZE_SIZE = 42;  // rows and columns, border included
+constexpr int32_t MAZE_SIZE = 42;              // rows and columns, border included
+constexpr int32_t FIRST_INNER = 1;             // first row and column inside the border
+constexpr int32_t LAST_INNER = MAZE_SIZE - 2;  // last row and column inside the border
 constexpr char CELL_WALL = 'x';
 constexpr char CELL_OPEN = '.';
 

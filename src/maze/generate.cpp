@@ -1,21 +1,20 @@
 // The generator. Its random draws come in a fixed order (random walls, the
 // one draw in every flood of the wall test, start candidates, the start, the
 // goal's flood), so a seed fixes the whole maze.
-#include "generate.h"
+#include "maze/generate.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "game_state.h"
-#include "random.h"
-#include "search.h"
-#include "wall_test.h"
+#include "maze/game_state.h"
+#include "maze/random.h"
+#include "maze/search.h"
+#include "maze/wall_placement.h"
 
 namespace {
 
-constexpr int32_t FIRST_INNER = 1;
-constexpr int32_t LAST_INNER = 40;
-constexpr int32_t COORD_MODULUS = 41;  // R mod 41 + 1: 1 to 41, where 41 is border
+// R mod 41 + 1 gives 1 to 41: the interior and, for 41, the bottom or right border.
+constexpr int32_t COORD_MODULUS = MAZE_SIZE - 1;
 constexpr int32_t RANDOM_WALLS = 640;
 constexpr int32_t START_CANDIDATES = 11;
 

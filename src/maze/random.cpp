@@ -1,6 +1,6 @@
 // A linear congruential generator with the classic constants; only the high
 // bits are returned, since the low bits of such a generator repeat quickly.
-#include "random.h"
+#include "maze/random.h"
 
 static uint32_t random_state = 1;  // advanced by every draw; set once per maze
 

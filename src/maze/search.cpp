@@ -1,17 +1,17 @@
 // The flood behind both the wall test and the choice of the goal. It runs for
 // every proposed wall, a thousand times and more per maze, so the queue lives
 // on the stack and the visited marks go straight into `work_maze`.
-#include "search.h"
+#include "maze/search.h"
 
-#include "game_state.h"
-#include "random.h"
+#include "maze/game_state.h"
+#include "maze/random.h"
 
 namespace {
 
-constexpr int32_t CODE_ROW = 41;  // a cell code is row * 41 + column
-constexpr int32_t QUEUE_CAPACITY = 41 * 41;
-constexpr int32_t FIRST_INNER = 1;
-constexpr int32_t LAST_INNER = 40;
+// A cell code is row * 41 + column: the search queues only columns 1 to 40,
+// so 41 codes a row apart never meet.
+constexpr int32_t CODE_ROW = MAZE_SIZE - 1;
+constexpr int32_t QUEUE_CAPACITY = CODE_ROW * CODE_ROW;
 constexpr int32_t FAR_CANDIDATES = 5;
 
 // The scratch grid as one run of bytes, so that a neighbour is one fixed

@@ -310,9 +310,6 @@ struct FileBytes {
     size_t size;
 };
 
-// No header, colour table and bit-field masks together reach this far.
-constexpr uint64_t HEADER_BYTES = 64ULL * 1024;
-
 BmpFailure read_up_to(int fd, size_t wanted, FileBytes* file)
 {
     if (wanted <= file->size) return BmpFailure::none;
@@ -340,7 +337,7 @@ BmpFailure read_regular_file(int fd, FileBytes* file)
         return BmpFailure::open_failed;
     uint64_t limit = static_cast<uint64_t>(info.st_size);
     if (limit > MAX_FILE_BYTES) limit = MAX_FILE_BYTES;
-    const uint64_t headers = limit < HEADER_BYTES ? limit : HEADER_BYTES;
+    const uint64_t headers = limit < BMP_FIRST_READ ? limit : BMP_FIRST_READ;
     BmpFailure reason = read_up_to(fd, static_cast<size_t>(headers), file);
     if (reason != BmpFailure::none) return reason;
     uint64_t wanted = bmp_bytes_wanted(file->data, file->size);

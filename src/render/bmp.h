@@ -23,6 +23,10 @@ enum class BmpFailure {
 constexpr long BMP_MAX_SIDE = 16384;
 constexpr long BMP_MAX_PIXELS = 64L * 1024 * 1024;
 
+// How much of a file load_bmp reads first: no header, colour table and
+// bit-field masks together reach this far. It reads on only for pixels.
+constexpr size_t BMP_FIRST_READ = size_t{64} * 1024;
+
 // Decodes a whole BMP file (with or without its 14-byte file header) held in
 // memory. Returns a new picture that the caller frees with free_rgb_image, or
 // null with the reason in *failure. Reads nothing outside bytes[0, size).

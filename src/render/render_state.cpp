@@ -10,7 +10,7 @@
 #include "maze/game_state.h"
 #include "render/bmp.h"
 #include "render/rgb_image.h"
-#include "render/texture_scale.h"
+#include "render/texture_upload.h"
 
 void init_render_state()
 {

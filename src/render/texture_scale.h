@@ -1,8 +1,5 @@
-// Building a texture's levels from a loaded picture, and the scale to
-// power-of-two sides that comes before it.
+// The scale to power-of-two sides that comes before a texture's upload.
 #pragma once
-
-struct RgbImage;
 
 // The power of two that GLU would scale a side to: the nearest one, ties
 // going up (1 -> 1, 3 -> 4, 5 -> 4, 6 -> 8, 300 -> 256).
@@ -14,8 +11,3 @@ int texture_side(int side);
 // Both pictures must be at least 1 by 1.
 void scale_rgb_pixels(const unsigned char* from, int from_width, int from_height, unsigned char* to,
                       int to_width, int to_height);
-
-// Uploads the picture to the bound GL_TEXTURE_2D with all mipmap levels; a
-// picture whose sides are not powers of two is scaled here first, the record
-// itself stays as loaded.
-void build_texture_levels(const RgbImage& image);

@@ -11,6 +11,12 @@
 #include "render/scene.h"
 #include "shell/end_of_game.h"
 
+// Play knows nothing of GLUT, so it names the arrow keys itself; here, where
+// both are in view, the names must be GLUT's codes.
+static_assert(KEY_LEFT == GLUT_KEY_LEFT && KEY_UP == GLUT_KEY_UP && KEY_RIGHT == GLUT_KEY_RIGHT &&
+                  KEY_DOWN == GLUT_KEY_DOWN,
+              "the arrow codes of play/movement.h must be GLUT's");
+
 int main(int argc, char** argv)
 {
     generate_maze();

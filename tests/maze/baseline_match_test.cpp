@@ -11,7 +11,7 @@
 #include "maze/generate.h"
 #include "maze/random.h"
 #include "maze/search.h"
-#include "maze/wall_test.h"
+#include "maze/wall_placement.h"
 #include "maze_helpers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "maze/game_state.h"
 #include "maze/random.h"
-#include "maze/wall_test.h"
+#include "maze/wall_placement.h"
 #include "maze_helpers.h"
 
 namespace {

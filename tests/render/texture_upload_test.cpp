@@ -13,6 +13,7 @@
 #include "private_x_server.h"
 #include "render/rgb_image.h"
 #include "render/texture_scale.h"
+#include "render/texture_upload.h"
 
 namespace {
 

@@ -1,16 +1,13 @@
 // Density rule first, because it is five counts and refuses without a
 // flood; connectivity second, a flood of the first region and a scan for
 // any open cell it did not reach.
-#include "wall_test.h"
+#include "maze/wall_placement.h"
 
 #include <cstring>
 
-#include "game_state.h"
+#include "maze/game_state.h"
 
 namespace {
-
-constexpr int32_t FIRST_INNER = 1;
-constexpr int32_t LAST_INNER = 40;
 
 bool walls_something_in(int32_t z, int32_t x)
 {

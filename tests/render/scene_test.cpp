@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "gl_recorder.h"
+#include "gl_double.h"
 #include "maze/game_state.h"
 #include "render/scene.h"
 

@@ -2,7 +2,7 @@
 // walls nothing in and leaves the open cells in one region.
 #pragma once
 
-#include "search.h"
+#include "maze/search.h"
 
 // True when an open interior cell of `maze` may become a wall. Reads `maze`,
 // scribbles on `work_maze`; draws one random number whenever it floods.

@@ -1,15 +1,21 @@
-#include "gl_recorder.h"
+// Every call counts itself; only a recording program pays for keeping it.
+#include "gl_double.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <initializer_list>
+
+bool gl_recording = true;
 std::vector<GlCall> gl_calls;
+long gl_call_count = 0;
 
 namespace {
-void record(const char* name, std::vector<double> args = {})
+void record(const char* name, std::initializer_list<double> args = {})
 {
-    gl_calls.push_back({name, std::move(args)});
+    ++gl_call_count;
+    if (gl_recording) gl_calls.push_back({name, std::vector<double>(args)});
 }
 }  // namespace
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "maze/game_state.h"
@@ -96,50 +98,68 @@ TEST(BfsFarCell, StartInTheMiddleOfACorridorReachesBothEnds)
     }
 }
 
-TEST(BfsFarCell, NextColumnIsQueuedBeforeNextRow)
+// Arms of open cells around a start: the order the flood queues each level
+// in shows in which of the last five entries the draw picks.
+struct Pick {
+    Cell cell;
+    int32_t distance;
+};
+
+struct ArmsCase {
+    const char* name;
+    Cell start;
+    std::vector<Cell> arms;
+    Pick from_the_end[5];  // the last queue entry first
+};
+
+void PrintTo(const ArmsCase& c, std::ostream* out)
 {
-    // From (10, 10) two arms of five cells each: east along row 10 and south
-    // down column 10. Each level holds one cell of each arm, east first, so
-    // the queue ends S5 E5 S4 E4 S3; every pick position tells the order.
-    std::vector<Cell> cells{{10, 10}};
-    for (int32_t i = 1; i <= 5; ++i) {
-        cells.push_back({10, 10 + i});
-        cells.push_back({10 + i, 10});
-    }
-    const struct {
-        Cell cell;
-        int32_t distance;
-    } from_the_end[] = {{{15, 10}, 5}, {{10, 15}, 5}, {{14, 10}, 4}, {{10, 14}, 4}, {{13, 10}, 3}};
+    *out << c.name;
+}
+
+// `length` cells from `start` in each of the directions (row, column steps).
+std::vector<Cell> arms_of(Cell start, int32_t length, const std::vector<Cell>& steps)
+{
+    std::vector<Cell> cells;
+    for (int32_t i = 1; i <= length; ++i)
+        for (const Cell& step : steps)
+            cells.push_back({start.row + i * step.row, start.col + i * step.col});
+    return cells;
+}
+
+const ArmsCase ARMS_CASES[] = {
+    // East along row 10 and south down column 10, five cells each: every
+    // level holds the east cell first, so the queue ends S5 E5 S4 E4 S3.
+    {"next_column_before_next_row",
+     {10, 10},
+     arms_of({10, 10}, 5, {{0, 1}, {1, 0}}),
+     {{{15, 10}, 5}, {{10, 15}, 5}, {{14, 10}, 4}, {{10, 14}, 4}, {{13, 10}, 3}}},
+    // Four arms of two cells: level 2 is queued east, west, south, north.
+    {"previous_column_then_next_row_then_previous_row",
+     {20, 20},
+     arms_of({20, 20}, 2, {{0, 1}, {0, -1}, {1, 0}, {-1, 0}}),
+     {{{18, 20}, 2}, {{22, 20}, 2}, {{20, 18}, 2}, {{20, 22}, 2}, {{19, 20}, 1}}},
+};
+
+class NeighbourOrder : public ::testing::TestWithParam<ArmsCase> {};
+
+TEST_P(NeighbourOrder, DecidesWhichEquallyFarCellsComeLast)
+{
+    const ArmsCase& c = GetParam();
+    std::vector<Cell> cells{c.start};
+    cells.insert(cells.end(), c.arms.begin(), c.arms.end());
     for (const uint32_t seed : SEEDS) {
         open_only(cells);
-        const Flood flood = flood_from(seed, {10, 10});
-        const int32_t back = draw_after(seed, 0) % 5;
-        expect_pick(flood, from_the_end[back].cell, from_the_end[back].distance, seed);
+        const Flood flood = flood_from(seed, c.start);
+        const Pick& expected = c.from_the_end[draw_after(seed, 0) % 5];
+        expect_pick(flood, expected.cell, expected.distance, seed);
     }
 }
 
-TEST(BfsFarCell, PreviousColumnComesBeforeNextRowAndNextRowBeforePreviousRow)
-{
-    // Four arms of two cells from (20, 20); level 2 is queued east, west,
-    // south, north, and the draw picks from the last five entries.
-    std::vector<Cell> cells{{20, 20}};
-    for (int32_t i = 1; i <= 2; ++i) {
-        cells.push_back({20, 20 + i});
-        cells.push_back({20, 20 - i});
-        cells.push_back({20 + i, 20});
-        cells.push_back({20 - i, 20});
-    }
-    const struct {
-        Cell cell;
-        int32_t distance;
-    } from_the_end[] = {{{18, 20}, 2}, {{22, 20}, 2}, {{20, 18}, 2}, {{20, 22}, 2}, {{19, 20}, 1}};
-    for (const uint32_t seed : SEEDS) {
-        open_only(cells);
-        const Flood flood = flood_from(seed, {20, 20});
-        const int32_t back = draw_after(seed, 0) % 5;
-        expect_pick(flood, from_the_end[back].cell, from_the_end[back].distance, seed);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Arms, NeighbourOrder, ::testing::ValuesIn(ARMS_CASES),
+                         [](const ::testing::TestParamInfo<ArmsCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(BfsFarCell, BorderCellsAreNeverEnteredEvenWhenOpen)
 {

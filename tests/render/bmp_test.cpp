@@ -139,25 +139,17 @@ Bytes padded(Bytes row)
     return row;
 }
 
-Bytes bgr(std::initializer_list<Rgb> pixels)
+// Pixels in a channel order: "bgr" as a 24-bit file holds them, "bgrx" as a
+// 32-bit one does (junk in the fourth byte), "rgb" as the picture delivers them.
+Bytes encode(const char* order, std::initializer_list<Rgb> pixels)
 {
     Bytes out;
-    for (const Rgb& p : pixels) out.insert(out.end(), {p.b, p.g, p.r});
-    return out;
-}
-
-// A 32-bit pixel in blue, green, red order with junk in the fourth byte.
-Bytes bgrx(std::initializer_list<Rgb> pixels)
-{
-    Bytes out;
-    for (const Rgb& p : pixels) out.insert(out.end(), {p.b, p.g, p.r, 0x77});
-    return out;
-}
-
-Bytes rgb(std::initializer_list<Rgb> pixels)
-{
-    Bytes out;
-    for (const Rgb& p : pixels) out.insert(out.end(), {p.r, p.g, p.b});
+    for (const Rgb& p : pixels)
+        for (const char* channel = order; *channel; ++channel)
+            out.push_back(*channel == 'r'   ? p.r
+                          : *channel == 'g' ? p.g
+                          : *channel == 'b' ? p.b
+                                            : 0x77);
     return out;
 }
 
@@ -181,12 +173,12 @@ uint32_t rgb565(uint32_t r, uint32_t g, uint32_t b)
 // The 3x2 picture's rows as 24-bit file rows, bottom row first.
 Bytes picture_24_bottom_up()
 {
-    return padded(bgr({A, B, C})) + padded(bgr({D, E, F}));
+    return padded(encode("bgr", {A, B, C})) + padded(encode("bgr", {D, E, F}));
 }
 
 Bytes picture_rgb()
 {
-    return rgb({A, B, C, D, E, F});
+    return encode("rgb", {A, B, C, D, E, F});
 }
 
 // Indices 0..5 into a table whose first entries are A..F.
@@ -248,8 +240,9 @@ std::vector<AcceptedCase> accepted_cases()
         {"Bits24_RowsOf9Bytes", bmp_file(info_header(3, 2, 24), {}, picture_24_bottom_up()), 3, 2,
          picture_rgb()},
         {"Bits24_TopDown",
-         bmp_file(info_header(3, -2, 24), {}, padded(bgr({D, E, F})) + padded(bgr({A, B, C}))), 3,
-         2, picture_rgb()},
+         bmp_file(info_header(3, -2, 24), {},
+                  padded(encode("bgr", {D, E, F})) + padded(encode("bgr", {A, B, C}))),
+         3, 2, picture_rgb()},
         {"Bits24_NoFileHeader", info_header(3, 2, 24) + picture_24_bottom_up(), 3, 2,
          picture_rgb()},
         {"Bits24_NoFileHeader_SkipsCountedTable",
@@ -263,19 +256,22 @@ std::vector<AcceptedCase> accepted_cases()
              picture_24_bottom_up(),
          3, 2, picture_rgb()},
         {"Bits24_LastRowUnpadded",
-         bmp_file(info_header(3, 2, 24), {}, padded(bgr({A, B, C})) + bgr({D, E, F})), 3, 2,
-         picture_rgb()},
-        {"Bits24_OnePixel", bmp_file(info_header(1, 1, 24), {}, padded(bgr({E}))), 1, 1, rgb({E})},
-        {"Bits32", bmp_file(info_header(3, 2, 32), {}, bgrx({A, B, C}) + bgrx({D, E, F})), 3, 2,
-         picture_rgb()},
+         bmp_file(info_header(3, 2, 24), {},
+                  padded(encode("bgr", {A, B, C})) + encode("bgr", {D, E, F})),
+         3, 2, picture_rgb()},
+        {"Bits24_OnePixel", bmp_file(info_header(1, 1, 24), {}, padded(encode("bgr", {E}))), 1, 1,
+         encode("rgb", {E})},
+        {"Bits32",
+         bmp_file(info_header(3, 2, 32), {}, encode("bgrx", {A, B, C}) + encode("bgrx", {D, E, F})),
+         3, 2, picture_rgb()},
         {"Bits32_Bitfields_RedInLowByte",
          bmp_file(info_header(2, 1, 32, BI_BITFIELDS), u32s({0x000000FF, 0x0000FF00, 0x00FF0000}),
                   {A.r, A.g, A.b, 0, B.r, B.g, B.b, 0}),
-         2, 1, rgb({A, B})},
+         2, 1, encode("rgb", {A, B})},
         {"Bits32_Bitfields_NoFileHeader",
          info_header(1, 1, 32, BI_BITFIELDS) + u32s({0xFF000000, 0x00FF0000, 0x0000FF00}) +
              Bytes{0x11, C.b, C.g, C.r},
-         1, 1, rgb({C})},
+         1, 1, encode("rgb", {C})},
         {"Bits16_555",
          bmp_file(info_header(3, 1, 16), {},
                   padded(u16s({rgb555(31, 0, 0), rgb555(0, 31, 16), rgb555(1, 2, 3)}))),
@@ -311,19 +307,19 @@ std::vector<AcceptedCase> accepted_cases()
          3, 2, picture_rgb()},
         {"Bits4_TopDown_UsedColours",
          bmp_file(info_header(3, -1, 4, 0, 2), palette({B, E}, 2, 4), padded({0x10, 0x10})), 3, 1,
-         rgb({E, B, E})},
+         encode("rgb", {E, B, E})},
         {"Bits1_TwoColours",
          bmp_file(info_header(3, 2, 1), palette({A, D}, 2, 4), padded({0x5F}) + padded({0x9F})), 3,
-         2, rgb({A, D, A, D, A, A})},
+         2, encode("rgb", {A, D, A, D, A, A})},
         {"Bits1_TenPixelsOverTwoBytes",
          bmp_file(info_header(10, 1, 1), palette({C, F}, 2, 4), padded({0xB3, 0x80})), 10, 1,
-         rgb({F, C, F, F, C, C, F, F, F, C})},
+         encode("rgb", {F, C, F, F, C, C, F, F, F, C})},
         {"Core_Bits24", bmp_file(core_header(3, 2, 24), {}, picture_24_bottom_up()), 3, 2,
          picture_rgb()},
         {"Core_Bits8_ThreeByteEntries",
          bmp_file(core_header(3, 2, 8), table_12, picture_8_bottom_up()), 3, 2, picture_rgb()},
         {"Core_Bits1_NoFileHeader", core_header(2, 1, 1) + palette({B, C}, 2, 3) + padded({0x40}),
-         2, 1, rgb({B, C})},
+         2, 1, encode("rgb", {B, C})},
         {"Bits1_WidthAtLimit", info_one_bit(16384, 1), 16384, 1, one_bit_pixels(16384, 1, false)},
         {"Bits1_HeightAtLimit", info_one_bit(1, 16384), 1, 16384, one_bit_pixels(1, 16384, false)},
         {"Bits1_TopDownHeightAtLimit", info_one_bit(1, -16384), 1, 16384,
@@ -345,7 +341,7 @@ constexpr const char* CONVERSION = "Image file conversion error.";
 
 Bytes one_pixel_24(const Bytes& header)
 {
-    return bmp_file(header, {}, padded(bgr({A})));
+    return bmp_file(header, {}, padded(encode("bgr", {A})));
 }
 
 std::vector<RefusedCase> refused_cases()
@@ -355,8 +351,8 @@ std::vector<RefusedCase> refused_cases()
     const Bytes good = bmp_file(info_header(3, 2, 24), {}, picture_24_bottom_up());
     // The last row needs no padding (Bits24_LastRowUnpadded), so this one
     // lacks exactly the last byte of its last pixel.
-    const Bytes unpadded =
-        bmp_file(info_header(3, 2, 24), {}, padded(bgr({A, B, C})) + bgr({D, E, F}));
+    const Bytes unpadded = bmp_file(info_header(3, 2, 24), {},
+                                    padded(encode("bgr", {A, B, C})) + encode("bgr", {D, E, F}));
     Bytes offset_past_end = good;
     offset_past_end[10] = static_cast<unsigned char>(good.size() + 1);
     Bytes offset_huge = good;
@@ -365,8 +361,8 @@ std::vector<RefusedCase> refused_cases()
         {"Header108", one_pixel_24(info_header(1, 1, 24, 0, 0, 108)), unknown, UNKNOWN},
         {"Header124", one_pixel_24(info_header(1, 1, 24, 0, 0, 124)), unknown, UNKNOWN},
         {"Header64", one_pixel_24(info_header(1, 1, 24, 0, 0, 64)), unknown, UNKNOWN},
-        {"Header108_NoFileHeader", info_header(1, 1, 24, 0, 0, 108) + padded(bgr({A})), unknown,
-         UNKNOWN},
+        {"Header108_NoFileHeader", info_header(1, 1, 24, 0, 0, 108) + padded(encode("bgr", {A})),
+         unknown, UNKNOWN},
         {"HeaderLengthZero", u32s({0, 0, 0}), unknown, UNKNOWN},
         {"OnlySignature", {'B', 'M'}, unknown, UNKNOWN},
         {"FileHeaderWithoutBitmapHeader", file_header(14, 14), unknown, UNKNOWN},
@@ -385,13 +381,13 @@ std::vector<RefusedCase> refused_cases()
         {"HeightMostNegative", one_pixel_24(info_header(1, INT32_MIN, 24)), conversion, CONVERSION},
         // 8321 x 8065 is 64 Mi + 1 pixels: 8 MB at one bit.
         {"MorePixelsThanAllowed", info_one_bit(8321, 8065), conversion, CONVERSION},
-        {"Core_WidthZero", bmp_file(core_header(0, 1, 24), {}, padded(bgr({A}))), conversion,
-         CONVERSION},
+        {"Core_WidthZero", bmp_file(core_header(0, 1, 24), {}, padded(encode("bgr", {A}))),
+         conversion, CONVERSION},
         {"Core_HeightAboveLimit", core_one_bit(1, 16385), conversion, CONVERSION},
         {"Depth0", one_pixel_24(info_header(1, 1, 0)), conversion, CONVERSION},
         {"Depth2", one_pixel_24(info_header(1, 1, 2)), conversion, CONVERSION},
         {"Depth48", one_pixel_24(info_header(1, 1, 48)), conversion, CONVERSION},
-        {"Core_Depth2", bmp_file(core_header(1, 1, 2), {}, padded(bgr({A}))), conversion,
+        {"Core_Depth2", bmp_file(core_header(1, 1, 2), {}, padded(encode("bgr", {A}))), conversion,
          CONVERSION},
         {"Rle8", bmp_file(info_header(1, 1, 8, BI_RLE8), palette({A}, 256, 4), padded({0})),
          conversion, CONVERSION},
@@ -420,7 +416,7 @@ std::vector<RefusedCase> refused_cases()
          bmp_file(info_header(1, 1, 8, 0, 0xFFFFFFFF), palette({A}, 256, 4), padded({0})),
          conversion, CONVERSION},
         {"Bits24_HugeUsedColours_NoFileHeader",
-         info_header(1, 1, 24, 0, 0xFFFFFFFF) + padded(bgr({A})), conversion, CONVERSION},
+         info_header(1, 1, 24, 0, 0xFFFFFFFF) + padded(encode("bgr", {A})), conversion, CONVERSION},
         {"ColourTableCutShort",
          file_header(0, 14 + 40 + 1024) + info_header(1, 1, 8) + Bytes(100, 0), conversion,
          CONVERSION},
@@ -609,9 +605,9 @@ TEST(ParseBmp, LargestPictureAllowed)
     ASSERT_NE(image, nullptr) << "expected 16384x4096 accepted, got "
                               << bmp_failure_message(reason, "x");
     const Bytes corner(image->pixels, image->pixels + 6);
-    EXPECT_EQ(corner, rgb({D, A})) << "expected the first two pixels D, A";
+    EXPECT_EQ(corner, encode("rgb", {D, A})) << "expected the first two pixels D, A";
     const unsigned char* last = image->pixels + (size_t{16384} * 4096 - 1) * 3;
-    EXPECT_EQ(Bytes(last, last + 3), rgb({A})) << "expected the top-right pixel A";
+    EXPECT_EQ(Bytes(last, last + 3), encode("rgb", {A})) << "expected the top-right pixel A";
     free_rgb_image(image);
 }
 
@@ -798,8 +794,8 @@ TEST(LoadBmp, UnreadableFile)
     const std::string folder = temp_path("unreadable");
     mkdir(folder.c_str(), 0700);
     chmod(folder.c_str(), 0711);  // nobody may pass through, not list
-    const std::string path =
-        write_temp_file("unreadable/1.bmp", bmp_file(info_header(1, 1, 24), {}, padded(bgr({A}))));
+    const std::string path = write_temp_file(
+        "unreadable/1.bmp", bmp_file(info_header(1, 1, 24), {}, padded(encode("bgr", {A}))));
     chmod(path.c_str(), 0);
     int error_pipe[2];
     ASSERT_EQ(pipe(error_pipe), 0);

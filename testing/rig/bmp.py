@@ -28,7 +28,7 @@ MASKS_565 = (0xF800, 0x07E0, 0x001F)
 MASKS_RGBX = (0x000000FF, 0x0000FF00, 0x00FF0000)
 
 
-def info_header(width, height, bits, compression=BI_RGB, image_size=0, used_colours=0,
+def info_header(width, height, bits, compression=BI_RGB, used_colours=0, image_size=0,
                 size=INFO_HEADER_SIZE):
     """The 40-byte header; a larger `size` gives a header of a later kind,
     the same 40 bytes and zeros after them. A negative height is top-down."""

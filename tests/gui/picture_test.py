@@ -3,7 +3,7 @@ at the centre of the screen wherever it goes, the black goal. The textures
 are solid colours written by the test, so every face shows one flat colour:
 the light's brightness for its direction times the texture.
 
-    test_picture.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
+    picture_test.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
 """
 
 import os
@@ -20,7 +20,6 @@ GREEN = (0, 255, 0)
 BRIGHTNESS = {"top": 0.964, "front": 0.670, "right": 0.641, "left": 0.230}
 TOLERANCE = 4  # levels of 255: rounding in the rasteriser
 MIN_PIXELS = 200  # a face kind counts as seen with at least this many pixels
-
 
 
 def lit(colour, brightness):
@@ -45,15 +44,11 @@ class Picture(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder)
 
-    def save(self, picture, name):
-        if rig.options.artifacts:
-            picture.save_png(os.path.join(rig.options.artifacts, name))
-
     def test_each_kind_of_face_shows_its_lit_colour(self):
         with rig.start_game(rig.options.game, cwd=self.folder) as game:
             game.window()
             picture = game.screenshot()
-            self.save(picture, "picture_faces.png")
+            rig.keep_picture(picture, "picture_faces.png")
         floor = lit(GREEN, BRIGHTNESS["top"])
         self.assertGreater(pixels_near(picture, floor), MIN_PIXELS,
                            f"expected the floor in {floor}")
@@ -66,14 +61,11 @@ class Picture(unittest.TestCase):
     def test_the_red_ball_stays_at_the_centre_as_the_camera_follows(self):
         with rig.start_game(rig.options.game, cwd=self.folder) as game:
             game.window()
-            maze = game.read_maze()
-            x, z = game.read_var("player_x"), game.read_var("player_z")
-            direction = next(d for d, (dx, dz) in rig.DIRECTIONS.items()
-                             if maze[z + dz][x + dx] != rig.CELL_WALL)
+            direction = rig.open_directions(game.read_maze(), game.where())[0]
             pictures = [game.screenshot()]
             self.assertTrue(game.step(direction))
             pictures.append(game.screenshot())
-            self.save(pictures[1], "picture_after_step.png")
+            rig.keep_picture(pictures[1], "picture_after_step.png")
             width, height = pictures[0].width, pictures[0].height
         for when, picture in zip(("at the start", f"after a step {direction}"), pictures):
             red, green, blue = picture.pixel(width // 2, height // 2)
@@ -85,13 +77,11 @@ class Picture(unittest.TestCase):
         # Standing next to the goal, it is in view below and ahead of the ball.
         with rig.start_game(rig.options.game, cwd=self.folder) as game:
             game.window()
-            route = rig.shortest_route(game.read_maze(),
-                                       (game.read_var("player_x"), game.read_var("player_z")),
-                                       (game.read_var("goal_x"), game.read_var("goal_z")))
+            route = rig.shortest_route(game.read_maze(), game.where(), game.goal())
             for direction in route[:-1]:
                 self.assertTrue(game.step(direction))
             picture = game.screenshot()
-            self.save(picture, "picture_goal.png")
+            rig.keep_picture(picture, "picture_goal.png")
         black = pixels_near(picture, (0, 0, 0))
         self.assertGreater(black, MIN_PIXELS,
                            f"expected the black goal beside the ball, got {black} black pixels")

@@ -1,22 +1,16 @@
 """Playing the real game: steps through the maze, the quit keys and the win
 reports, the console key after the report, and the terminal left as found.
 
-    test_play.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
+    play_test.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
                  [unittest names, e.g. Play.test_shortest_route_is_a_perfect_game]
 """
 
 import os
 import signal
 import subprocess
-import termios
 import unittest
 
 import rig
-from report_text import BEST, CONGRATULATE, DEDICATION, REPORT_END, SEPARATOR, report_of, shortest_line, your_path_line
-
-OPPOSITE = {"Left": "Right", "Right": "Left", "Up": "Down", "Down": "Up"}
-
-
 
 
 class Play(unittest.TestCase):
@@ -24,72 +18,66 @@ class Play(unittest.TestCase):
     def start(self, **options):
         return rig.start_game(rig.options.game, cwd=rig.options.assets, **options)
 
-    def where(self, game):
-        return (game.read_var("player_x"), game.read_var("player_z"))
-
     def walk(self, game, route):
         for direction in route:
             self.assertTrue(game.step(direction), f"expected {direction} to be open")
 
     def route_to_goal(self, game):
-        maze = game.read_maze()
-        goal = (game.read_var("goal_x"), game.read_var("goal_z"))
-        route = rig.shortest_route(maze, self.where(game), goal)
-        self.assertIsNotNone(route, f"expected a way to the goal {goal}")
+        route = rig.shortest_route(game.read_maze(), game.where(), game.goal())
+        self.assertIsNotNone(route, f"expected a way to the goal {game.goal()}")
         return route
+
+    def open_direction(self, game):
+        directions = rig.open_directions(game.read_maze(), game.where())
+        self.assertTrue(directions, f"expected an open cell next to {game.where()}")
+        return directions[0]
 
     def finish(self, game):
         """Reads the report once the game has ended, answers the key wait
-        and checks the exit status and the terminal's settings."""
-        output = game.wait_for_output(REPORT_END)
+        and checks the exit status; returns the report's lines."""
+        output = game.wait_for_output(rig.REPORT_END)
         self.assertFalse(game.window_exists(), "expected the window gone with the report")
         game.send_console_key()
         status = game.wait_exit()
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")
-        return report_of(output)
+        return rig.report_of(output)
+
+    def check_report(self, report, what, **shape):
+        problems = rig.report_problems(report, rig.expected_report(**shape))
+        self.assertEqual(problems, [], f"expected {what}, got {report}")
 
     def test_shortest_route_is_a_perfect_game(self):
         with self.start() as game:
             game.window()
-            settings_before = termios.tcgetattr(game._terminal)
+            settings_before = game.terminal_settings()
             shortest = game.read_var("shortest_path")
             route = self.route_to_goal(game)
             self.assertEqual(len(route), shortest,
                              f"expected a route of shortest_path = {shortest} steps")
             self.walk(game, route)
             report = self.finish(game)
-            self.assertEqual(termios.tcgetattr(game._terminal), settings_before,
+            self.assertEqual(game.terminal_settings(), settings_before,
                              "expected the terminal's settings restored after the key wait")
-        expected = [SEPARATOR, shortest_line(shortest), your_path_line(shortest),
-                    CONGRATULATE, SEPARATOR, BEST]
-        self.assertEqual(report[2:8], expected, f"expected a perfect win, got {report}")
-        self.assertEqual(len(report), 17, f"expected 17 report lines, got {report}")
+        self.check_report(report, "a perfect win", won=True, shortest=shortest, moves=shortest)
 
     def test_a_detour_shows_two_more_steps_and_no_best_line(self):
         with self.start() as game:
             game.window()
             shortest = game.read_var("shortest_path")
-            maze = game.read_maze()
-            x, z = self.where(game)
-            away = next(d for d, (dx, dz) in rig.DIRECTIONS.items()
-                        if maze[z + dz][x + dx] != rig.CELL_WALL)
-            self.walk(game, [away, OPPOSITE[away]])
+            away = self.open_direction(game)
+            self.walk(game, [away, rig.OPPOSITE[away]])
             self.walk(game, self.route_to_goal(game))
             report = self.finish(game)
-        expected = [SEPARATOR, shortest_line(shortest), your_path_line(shortest + 2),
-                    CONGRATULATE, SEPARATOR, DEDICATION]
-        self.assertEqual(report[2:6], expected[:4], f"expected a win with a detour, got {report}")
-        self.assertNotIn(BEST, report)
-        self.assertEqual(len(report), 15, f"expected 15 report lines, got {report}")
+        self.check_report(report, "a win with a detour", won=True, shortest=shortest,
+                          moves=shortest + 2)
+        self.assertNotIn(rig.BEST, report)
 
     def test_walls_block_and_keys_during_a_step_are_dropped(self):
         with self.start() as game:
             game.window()
-            maze = game.read_maze()
-            x, z = self.where(game)
-            blocked = [d for d, (dx, dz) in rig.DIRECTIONS.items()
-                       if maze[z + dz][x + dx] == rig.CELL_WALL]
-            open_ = [d for d in rig.DIRECTIONS if d not in blocked]
+            x, z = game.where()
+            open_ = rig.open_directions(game.read_maze(), (x, z))
+            blocked = [d for d in rig.DIRECTIONS if d not in open_]
             before = game.state()
             for direction in blocked:
                 self.assertFalse(game.step(direction))
@@ -104,27 +92,23 @@ class Play(unittest.TestCase):
             expected = rig.State(x + dx, z + dz, 0, 0, 0, before.move_count + 1)
             game.wait_for_state(expected, "one step from two quick arrows")
             self.assertTrue(game.window_exists(), "expected other keys to change nothing")
-            self.assertNotIn(SEPARATOR, game.output, "expected no report yet")
+            self.assertNotIn(rig.SEPARATOR, game.output, "expected no report yet")
 
     def test_quit_during_a_step_shows_no_counts(self):
         with self.start() as game:
             game.window()
-            maze = game.read_maze()
-            x, z = self.where(game)
-            direction = next(d for d, (dx, dz) in rig.DIRECTIONS.items()
-                             if maze[z + dz][x + dx] != rig.CELL_WALL)
+            direction = self.open_direction(game)
             with game.paused():
                 game.key(direction)
                 game.key("q")
             report = self.finish(game)
-        self.assertEqual(len(report), 11, f"expected the 11-line quit report, got {report}")
-        self.assertFalse(any("Your path" in line for line in report))
+        self.check_report(report, "the quit report")
 
     def test_ctrl_c_in_the_key_wait_counts_as_the_key(self):
         with self.start() as game:
             game.window()
             game.key("q")
-            game.wait_for_output(REPORT_END)
+            game.wait_for_output(rig.REPORT_END)
             game.send_console_key("\x03")
             self.assertEqual(game.wait_exit(), 0, "expected Ctrl-C to end the wait with status 0")
 
@@ -132,39 +116,33 @@ class Play(unittest.TestCase):
         for sig in (signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=sig.name), self.start() as game:
                 game.window()
-                settings_before = termios.tcgetattr(game._terminal)
+                settings_before = game.terminal_settings()
                 game.key("q")
-                game.wait_for_output(REPORT_END)
+                game.wait_for_output(rig.REPORT_END)
                 rig.wait_until("the key wait", game.waiting_for_console_key)
                 os.kill(game.pid, sig)
                 status = game.wait_exit()
                 self.assertEqual(status, -sig, f"expected death by {sig.name}, got {status}")
-                self.assertEqual(termios.tcgetattr(game._terminal), settings_before,
+                self.assertEqual(game.terminal_settings(), settings_before,
                                  "expected the terminal's settings restored")
 
     def test_without_a_terminal_a_quit_exits_at_once(self):
         # No controlling terminal at all: a new session, stdin from /dev/null.
-        server = rig.XServer(640, 480)
-        try:
-            env = dict(os.environ, DISPLAY=server.display, LIBGL_ALWAYS_SOFTWARE="1")
-            game = subprocess.Popen([rig.options.game], cwd=rig.options.assets, env=env,
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, start_new_session=True)
+        with rig.XServer(640, 480) as server:
+            game = subprocess.Popen([rig.options.game], cwd=rig.options.assets,
+                                    env=server.environment(), stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                    start_new_session=True)
             try:
-                window = rig.wait_until("the game window", lambda: (rig._run_x_tool(
-                    server.display, ["xdotool", "search", "--name", rig.TITLE],
-                    check=False) or "").strip())
-                rig._run_x_tool(server.display, ["xdotool", "windowfocus", "--sync",
-                                                 window.split()[0]], check=False)
-                rig._run_x_tool(server.display, ["xdotool", "key", "q"], check=False)
+                server.full_screen_window(rig.TITLE)
+                server.key("q")
                 output, _ = game.communicate(timeout=rig.DEFAULT_TIMEOUT)
             finally:
                 game.kill()
                 game.wait()
-        finally:
-            server.stop()
         self.assertEqual(game.returncode, 0)
-        self.assertIn(REPORT_END, output.decode())
+        report = rig.report_of(output.decode())
+        self.check_report(report, "the quit report on standard output")
 
 
 if __name__ == "__main__":

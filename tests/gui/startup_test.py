@@ -1,7 +1,7 @@
 """Start-up of the real game: the console phase before GLUT, the full-screen
 window, the quit report and the console key, and the maze of a known seed.
 
-    test_startup.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
+    startup_test.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
                     [unittest names, e.g. StartUp.test_quit_keys]
 """
 
@@ -9,20 +9,9 @@ import os
 import unittest
 
 import rig
-from report_text import BANNER, DEDICATION, SEPARATOR, SERIES
 
 FIXED_CLOCK = "2026-01-01 00:00:00"
 WINDOW_GONE_TIMEOUT = 10.0  # seconds; the window goes in the same event pass
-
-
-
-def free_line_problem(line, indent):
-    """Why `line` is not a boxed line of free text, or None."""
-    if len(line) != 53 or line[0] != "#" or line[-1] != "#":
-        return "expected 53 characters with '#' at both ends"
-    if indent and not (line[1:1 + indent] == " " * indent and line[1 + indent] != " "):
-        return f"expected its text indented by {indent} spaces"
-    return None
 
 
 class StartUp(unittest.TestCase):
@@ -41,16 +30,16 @@ class StartUp(unittest.TestCase):
             lines = game.output.splitlines()
         self.assertNotEqual(status, 0, f"expected a failing status, got {status}")
         self.assertGreaterEqual(len(lines), 3, f"expected three lines or more, got {lines}")
-        self.assertEqual(lines[:2], ["Loading... Please Wait.", "Loading complete."],
+        self.assertEqual(lines[:2], [rig.LOADING, rig.LOADED],
                          f"expected the progress lines first, got {lines}")
         self.assertIn("failed to open display", lines[2],
                       f"expected GLUT's message after the progress lines, got {lines}")
 
     def quit_with(self, game, key):
-        game.wait_for_output("Loading complete.\n")
+        game.wait_for_output(rig.LOADED + "\n")
         game.window()  # appears, becomes full screen, takes the focus
         game.key(key)
-        return game.wait_for_output(DEDICATION + "\n" + SEPARATOR + "\n")
+        return game.wait_for_output(rig.REPORT_END)
 
     def test_quit_keys_print_the_report_and_wait_for_a_console_key(self):
         for key in ("q", "Q", "Escape"):
@@ -59,11 +48,13 @@ class StartUp(unittest.TestCase):
                 if game.exited():
                     self.fail("expected the game to wait for a console key, but it "
                               f"ended with status {game.wait_exit()}")
-                self.check_quit_report(output.split("Loading complete.\n", 1)[1])
+                report = rig.report_of(output)
+                problems = rig.report_problems(report, rig.expected_report())
+                self.assertEqual(problems, [], f"expected the quit report, got {report}")
                 game.send_console_key("k")
                 status = game.wait_exit()
                 self.assertEqual(status, 0, f"expected exit status 0, got {status}")
-                self.assertNotIn("k", game.output.rsplit(SEPARATOR, 1)[1],
+                self.assertNotIn("k", game.output.rsplit(rig.SEPARATOR, 1)[1],
                                  "expected the console key not to be echoed")
 
     def test_window_leaves_the_screen_before_the_key_wait(self):
@@ -80,24 +71,10 @@ class StartUp(unittest.TestCase):
     def check_screen_is_drawn(self, game):
         game.window()
         picture = game.screenshot()
-        if rig.options.artifacts:
-            picture.save_png(os.path.join(rig.options.artifacts, "startup_full_screen.png"))
+        rig.keep_picture(picture, "startup_full_screen.png")
         colours = picture.colours()
         self.assertGreater(len(colours), 1,
                            f"expected a drawn scene over the screen, got one colour {colours}")
-
-    def check_quit_report(self, report):
-        lines = report.splitlines()
-        self.assertEqual(len(lines), 11, f"expected 11 report lines, got {lines}")
-        fixed = {0: SEPARATOR, 1: BANNER, 2: SEPARATOR, 5: SERIES,
-                 8: SEPARATOR, 9: DEDICATION, 10: SEPARATOR}
-        for number, expected in fixed.items():
-            self.assertEqual(lines[number], expected,
-                             f"report line {number + 1}: expected {expected!r}, "
-                             f"got {lines[number]!r}")
-        for number, indent in ((3, 0), (4, 0), (6, 8), (7, 8)):
-            problem = free_line_problem(lines[number], indent)
-            self.assertIsNone(problem, f"report line {number + 1} {lines[number]!r}: {problem}")
 
     def test_fixed_clock_gives_the_maze_of_that_seed(self):
         seed = rig.clock_seconds(FIXED_CLOCK)
@@ -106,8 +83,8 @@ class StartUp(unittest.TestCase):
             game.window()
             got = {
                 "maze": game.read_maze(),
-                "start": (game.read_var("player_x"), game.read_var("player_z")),
-                "goal": (game.read_var("goal_x"), game.read_var("goal_z")),
+                "start": game.where(),
+                "goal": game.goal(),
                 "shortest": game.read_var("shortest_path"),
             }
             extent = (game.read_var("maze_cols"), game.read_var("maze_rows"))

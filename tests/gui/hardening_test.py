@@ -2,26 +2,19 @@
 random walk before a win, textures that are missing, unreadable, not files,
 huge or of an unknown kind, and the window closed by the window system.
 
-    test_hardening.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
+    hardening_test.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
                       [unittest names, e.g. Faults.test_bad_textures]
 """
 
-import ctypes
-import ctypes.util
 import os
 import random
-import shlex
 import shutil
-import struct
 import subprocess
 import tempfile
-import termios
 import unittest
 
 import rig
-from report_text import REPORT_END, SEPARATOR, report_of, shortest_line, your_path_line
 
-BOX_TITLE = "Error"
 UNKNOWN_FORMAT = "Unknown DIB file format."
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                             "valgrind", "gl_and_x.supp")
@@ -44,7 +37,6 @@ SPARSE_SIZE = 4 << 30
 SPARSE_READ_LIMIT = 64 << 20
 
 
-
 def open_message(name):
     return f"Failed to open DIB file {name}.\n"
 
@@ -55,22 +47,8 @@ def on_stderr(message):
     return message if message.endswith("\n") else message + "\n"
 
 
-
 # ----------------------------------------------------------------------------
 # Texture files that the loader must refuse.
-
-def write_long_header_bmp(path, header_size):
-    """A 2x2 24-bit picture behind a header of a later kind (108 or 124
-    bytes, as ImageMagick writes), complete and well formed otherwise."""
-    pixels = (b"\x00\x00\xff" * 2 + b"\0\0") * 2
-    header = struct.pack("<IiiHHIIiiII", header_size, 2, 2, 1, 24, 0, len(pixels),
-                         2835, 2835, 0, 0)
-    header += bytes(header_size - len(header))
-    offset = 14 + header_size
-    with open(path, "wb") as out:
-        out.write(struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-                  + header + pixels)
-
 
 def make_nothing(_path):
     pass
@@ -94,7 +72,9 @@ def make_sparse(path):
 
 
 def make_header_of(size):
-    return lambda path: write_long_header_bmp(path, size)
+    """A 2x2 24-bit picture behind a header of a later kind (108 or 124
+    bytes, as ImageMagick writes), complete and well formed otherwise."""
+    return lambda path: rig.write_bmp(path, rig.solid_image(2, 2, (255, 0, 0)), size)
 
 
 # name, the bad file, how it is made, the message each box shows in turn
@@ -107,51 +87,6 @@ BAD_TEXTURES = [
     ("124-byte header", "2.bmp", make_header_of(124), [UNKNOWN_FORMAT]),
     ("108-byte header", "1.bmp", make_header_of(108), [UNKNOWN_FORMAT]),
 ]
-
-
-# ----------------------------------------------------------------------------
-# The window system's close request, as a window manager sends it.
-
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-
-CLIENT_MESSAGE = 33  # X.h
-
-
-def send_close_request(display_name, window):
-    """Sends WM_DELETE_WINDOW in a WM_PROTOCOLS client message to `window`."""
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
-                               ctypes.c_long, ctypes.POINTER(XEvent)]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(display_name.encode())
-    if not display:
-        raise rig.RigError(f"cannot open display {display_name}")
-    try:
-        event = XEvent()
-        event.xclient.type = CLIENT_MESSAGE
-        event.xclient.window = window
-        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
-        event.xclient.format = 32
-        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
-        if not x11.XSendEvent(display, window, False, 0, ctypes.byref(event)):
-            raise rig.RigError(f"XSendEvent to window {window} failed")
-        x11.XSync(display, False)
-    finally:
-        x11.XCloseDisplay(display)
 
 
 # ----------------------------------------------------------------------------
@@ -172,31 +107,23 @@ class Hardening(unittest.TestCase):
         return folder
 
     def stderr_file(self):
-        """A file outside the working directory for the game's standard
-        error, and the wrapper that sends it there; the shell execs the game,
-        so the pid stays the game's."""
+        """A file outside the working directory for the game's standard error."""
         handle, path = tempfile.mkstemp(prefix="kelvaron-stderr-")
         os.close(handle)
         self.addCleanup(os.remove, path)
-        return path, ("sh", "-c", f'exec "$@" 2>{shlex.quote(path)}', "sh")
-
-    def keep_artifact(self, path, name):
-        if rig.options.artifacts and os.path.exists(path):
-            shutil.copyfile(path, os.path.join(rig.options.artifacts, name))
+        return path
 
     def open_neighbour(self, game):
         """A direction in which the cell next to the ball is open."""
-        maze = game.read_maze()
-        x, z = game.read_var("player_x"), game.read_var("player_z")
-        for direction, (dx, dz) in rig.DIRECTIONS.items():
-            if maze[z + dz][x + dx] != rig.CELL_WALL:
-                return direction
-        self.fail(f"expected an open cell next to the start ({x}, {z})")
+        directions = rig.open_directions(game.read_maze(), game.where())
+        if not directions:
+            self.fail(f"expected an open cell next to the start {game.where()}")
+        return directions[0]
 
     def quit_and_finish(self, game, timeout=rig.DEFAULT_TIMEOUT):
         """q, the report, the console key; returns the exit status."""
         game.key("q")
-        game.wait_for_output(REPORT_END, timeout)
+        game.wait_for_output(rig.REPORT_END, timeout)
         game.send_console_key(timeout=timeout)
         return game.wait_exit(timeout)
 
@@ -206,7 +133,7 @@ class Hardening(unittest.TestCase):
         """The id of the one message box titled "Error", once it has the
         focus (it takes it itself when mapped)."""
         def box_with_focus():
-            boxes = [w for w in game.top_level_windows() if w[1] == BOX_TITLE]
+            boxes = [w for w in game.top_level_windows() if w[1] == rig.BOX_TITLE]
             if game.exited():
                 raise rig.RigError(f"the game ended with status {game.wait_exit()} "
                                    f"before a box; output {game.output!r}")
@@ -214,15 +141,13 @@ class Hardening(unittest.TestCase):
                 raise rig.RigError(f"expected one box, got {boxes}")
             if not boxes:
                 return None
-            focus = rig._run_x_tool(game.x_server.display,
-                                    ["xdotool", "getwindowfocus"], check=False)
-            return boxes[0][0] if focus and int(focus) == boxes[0][0] else None
-        return rig.wait_until(f"a message box titled {BOX_TITLE!r} with the focus",
+            return boxes[0][0] if game.x_server.focused_window() == boxes[0][0] else None
+        return rig.wait_until(f"a message box titled {rig.BOX_TITLE!r} with the focus",
                               box_with_focus, timeout, lambda: str(game.top_level_windows()))
 
     def dismiss_box(self, game, gone, what, timeout=rig.DEFAULT_TIMEOUT):
         """Presses Return in the focused box, then waits until gone() is true."""
-        rig._run_x_tool(game.x_server.display, ["xdotool", "key", "Return"])
+        game.x_server.key("Return")
         rig.wait_until(what, lambda: gone() or game.exited(), timeout,
                        lambda: str(game.top_level_windows()))
         if game.exited():
@@ -230,7 +155,7 @@ class Hardening(unittest.TestCase):
                       f"{game.wait_exit()}; output {game.output!r}")
 
     def no_box(self, game):
-        return all(w[1] != BOX_TITLE for w in game.top_level_windows())
+        return all(w[1] != rig.BOX_TITLE for w in game.top_level_windows())
 
     def check_boxes_then_play(self, game, stderr_path, messages, while_box=None,
                               timeout=rig.DEFAULT_TIMEOUT):
@@ -277,8 +202,8 @@ class Faults(Hardening):
                 folder = self.working_dir()
                 os.remove(os.path.join(folder, bad_file))
                 make(os.path.join(folder, bad_file))
-                stderr_path, wrapper = self.stderr_file()
-                with rig.start_game(rig.options.game, cwd=folder, wrapper=wrapper) as game:
+                stderr_path = self.stderr_file()
+                with rig.start_game(rig.options.game, cwd=folder, stderr=stderr_path) as game:
                     self.check_boxes_then_play(
                         game, stderr_path, messages,
                         self.check_read_little if make is make_sparse else None)
@@ -295,8 +220,8 @@ class Faults(Hardening):
         folder = self.working_dir()
         for name in ("1.bmp", "2.bmp"):
             os.remove(os.path.join(folder, name))
-        stderr_path, wrapper = self.stderr_file()
-        with rig.start_game(rig.options.game, cwd=folder, wrapper=wrapper) as game:
+        stderr_path = self.stderr_file()
+        with rig.start_game(rig.options.game, cwd=folder, stderr=stderr_path) as game:
             self.check_boxes_then_play(game, stderr_path,
                                        [open_message("1.bmp"), open_message("2.bmp")])
 
@@ -312,8 +237,9 @@ class Faults(Hardening):
                           "an unprivileged user?)")
         if probe.returncode > 1:
             self.skipTest(f"cannot run as an unprivileged user: {probe.stderr.strip()}")
-        stderr_path, wrapper = self.stderr_file()
-        with rig.start_game(rig.options.game, cwd=folder, wrapper=(*wrapper, *as_user)) as game:
+        stderr_path = self.stderr_file()
+        with rig.start_game(rig.options.game, cwd=folder, wrapper=as_user,
+                            stderr=stderr_path) as game:
             self.check_boxes_then_play(game, stderr_path, [open_message("1.bmp")],
                                        self.check_runs_as(os.geteuid() if not as_user else 65534))
 
@@ -345,7 +271,7 @@ class Memory(Hardening):
                                 wrapper=self.valgrind(log)) as game:
                 status = play(game)
         finally:
-            self.keep_artifact(log, artifact)
+            rig.keep_file(log, artifact)
         with open(log) as text:
             summary = [line for line in text if "ERROR SUMMARY" in line or "lost:" in line]
         self.assertEqual(status, 0, f"expected exit status 0 under memcheck (it gives "
@@ -357,7 +283,7 @@ class Memory(Hardening):
             game.wait_for_output("Loading complete.\n", VALGRIND_TIMEOUT)
             game.window(VALGRIND_TIMEOUT)
             there = self.open_neighbour(game)
-            back = {"Left": "Right", "Right": "Left", "Up": "Down", "Down": "Up"}[there]
+            back = rig.OPPOSITE[there]
             for direction in (there, back, there):
                 self.assertTrue(game.step(direction, VALGRIND_TIMEOUT),
                                 f"expected {direction} to be open")
@@ -367,6 +293,7 @@ class Memory(Hardening):
     def test_the_message_box_path_has_no_memory_error_and_no_definite_leak(self):
         folder = self.working_dir()
         os.remove(os.path.join(folder, "1.bmp"))
+
         def play(game):
             self.wait_for_box(game, VALGRIND_TIMEOUT)
             self.dismiss_box(game, lambda: self.no_box(game), "the box to go after Return",
@@ -390,7 +317,7 @@ class LongPlay(Hardening):
                             env=rig.fixed_clock(LONG_PLAY_CLOCK)) as game:
             game.window()
             maze = game.read_maze()
-            goal = (game.read_var("goal_x"), game.read_var("goal_z"))
+            goal = game.goal()
             shortest = game.read_var("shortest_path")
             model = game.state()
             accepted = refused = 0
@@ -417,15 +344,15 @@ class LongPlay(Hardening):
             for direction in route:
                 self.assertTrue(game.step(direction), f"expected {direction} to be open")
                 accepted += 1
-            output = game.wait_for_output(REPORT_END)
+            output = game.wait_for_output(rig.REPORT_END)
             game.send_console_key()
             status = game.wait_exit()
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")
-        report = report_of(output)
-        self.assertEqual(report[3:5], [shortest_line(shortest), your_path_line(accepted)],
-                         f"expected the counts of {accepted} accepted steps, got {report}")
-        self.assertIn("# Congratulate you passed the game.", report[5],
-                      f"expected a win, got {report}")
+        report = rig.report_of(output)
+        problems = rig.report_problems(
+            report, rig.expected_report(won=True, shortest=shortest, moves=accepted))
+        self.assertEqual(problems, [], f"expected a win with the counts of {accepted} "
+                         f"accepted steps, got {report}")
 
 
 class WindowClosed(Hardening):
@@ -433,17 +360,17 @@ class WindowClosed(Hardening):
     def test_a_close_request_ends_through_glut_with_the_terminal_untouched(self):
         with rig.start_game(rig.options.game, cwd=self.working_dir()) as game:
             window = game.window()
-            settings_before = termios.tcgetattr(game._terminal)
+            settings_before = game.terminal_settings()
             self.assertTrue(game.step(self.open_neighbour(game)))
-            send_close_request(game.x_server.display, window)
+            game.x_server.send_close_request(window)
             status = game.wait_exit()
             output = game.output
-            settings_after = termios.tcgetattr(game._terminal)
+            settings_after = game.terminal_settings()
         self.assertGreaterEqual(status, 0, f"expected a normal exit, got death by signal "
                                 f"{-status}; output {output!r}")
         self.assertEqual(settings_after, settings_before,
                          "expected the terminal's settings as they were")
-        self.assertNotIn(SEPARATOR, output, f"expected no report, got {output!r}")
+        self.assertNotIn(rig.SEPARATOR, output, f"expected no report, got {output!r}")
 
 
 if __name__ == "__main__":

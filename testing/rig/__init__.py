@@ -1,0 +1,198 @@
+"""The one harness for everything in Python that drives the real game or
+makes its files: tests, bench scripts and tools. It owns the private X
+server, the game in a pseudo-terminal, keys to its window and to its
+console, its variables read from its memory, pictures of the screen, BMP
+files, the report's text and the seed tool's output. Python standard
+library only; the outside tools are Xvfb, xdotool, xwininfo (x11-utils), nm
+(binutils) and libfaketime. Tests find it through PYTHONPATH (CTest sets
+it); scripts in tools/ and fuzz/ put testing/ on sys.path themselves.
+
+    import rig
+
+    with rig.start_game(binary, cwd=assets_dir, env=rig.fixed_clock(when)) as game:
+        game.wait_for_output(rig.LOADED + "\\n")
+        game.window()                # waits for "Kelvaron 2" to fill the screen
+        game.step("Right")           # one arrow, back once the ball is at rest
+        image = game.screenshot()    # Image: .pixel(x, y), .save_png(path)
+        game.key("q")                # any xdotool key name
+        output = game.wait_for_output(rig.REPORT_END)
+        game.send_console_key()      # once the game waits for it
+        assert game.wait_exit() == 0
+    assert not rig.report_problems(rig.report_of(output), rig.expected_report())
+
+RUNNING A TEST SCRIPT (running.py)
+run_tests(__doc__)  the main of a test script: puts --game, --assets,
+    --seed-tool and --artifacts in rig.options and runs the unittest cases
+    named after them.
+options             those paths (options.game, .assets, .seed_tool, .artifacts)
+artifact_path(name) -> where to keep a file for people to see after the run,
+    or None when the run keeps none (no --artifacts); keep_picture(image,
+    name) saves a PNG there, keep_file(path, name) copies a file there.
+
+THE GAME (game.py)
+start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480),
+           wrapper=(), x_server=None, stderr=None)
+    Context manager giving a Game. Starts a private XServer of size `screen`
+    (unless display=False, which runs the game with DISPLAY unset, or
+    `x_server` gives one to use, which is then left running) and the game
+    inside a new pseudo-terminal that is its controlling terminal, in `cwd`
+    (where it reads "1.bmp" and "2.bmp"), with os.environ plus `env` (a value
+    of None removes that variable). `stderr` is a file to send the game's
+    standard error to instead of the terminal. Leaving the block kills the
+    game and its own X server, whatever happened; so do exit and
+    SIGTERM/SIGINT/SIGHUP, and both children die with this process even if
+    it is SIGKILLed. `wrapper` is a command put before the game's
+    ("valgrind", ...), looked up on PATH; it must end by exec'ing the game
+    in the same process (as valgrind, setpriv and `sh -c 'exec "$@"'` do),
+    since pid is what the rig reads memory from. The game's load base comes
+    from /proc/PID/maps, so reads work under valgrind as well. `binary` may
+    be a launcher that execs the game for everything but memory reads.
+fixed_clock(when) -> env entries that start the game's clock at `when`
+    (UTC, "YYYY-MM-DD HH:MM:SS") through libfaketime; the clock then runs on
+    at the real rate. clock_seconds(when) is the seed that the game draws.
+TITLE, BOX_TITLE    the titles of the game's window and of the loader's box
+
+Game:
+  pid, x_server             (None without a display)
+  output / raw_output       everything the game printed on its terminal so
+                            far (output: text, "\\r\\n" read as "\\n")
+  wait_for_output(text, timeout=) -> output; waits until `text` is in it
+  window(timeout=) -> id    waits for the window titled TITLE and for it to
+                            cover the whole screen, gives it the input
+                            focus; later calls return the same id at once.
+                            Fails at once if another window (a message box)
+                            shows up or the game ends.
+  window_geometry() -> (x, y, width, height), or None once it is gone
+  window_exists() -> bool
+  top_level_windows() -> [(id, name, width, height)] of the named windows
+  key(name)                 one press and release through XTEST to the
+                            focused game window ("Left", "q", "Escape", ...)
+  step(direction) -> bool   one arrow key ("Left", "Right", "Up", "Down"),
+                            see STEPS below
+  paused()                  context manager: the game is stopped (SIGSTOP)
+                            inside, so keys sent there all reach it in one
+                            event pass after the block: an arrow right after
+                            an accepted one then lands during that step
+  read_var(name) -> int     a global of the game by its symbol name: 4 bytes
+                            read as a signed integer, 1 byte as 0 or 1
+  read_bytes(name) -> bytes the whole variable
+  read_maze() -> [str]      `maze` as 42 rows (index Z) of 42 characters
+  where(), goal() -> (x, z) the ball's cell, the goal's cell
+  state() -> State          (player_x, player_z, step_x, step_z, moving,
+                            move_count), see READS below
+  wait_for_state(expected)  waits until state() reads exactly `expected`
+  screenshot(settled=True) -> Image of the whole screen
+  terminal_settings()       the game's terminal's settings now (a
+                            termios.tcgetattr list), to compare before/after
+  waiting_for_console_key() -> bool: the terminal has left canonical mode,
+                            which the game does only for the key wait after
+                            the report; raises at once if echo is still on
+  send_console_key(char="x") waits for the key wait (as above), then types
+                            `char` there; wait_exit() then fails if anything
+                            came on the terminal after the key (an echo)
+  wait_exit(timeout=) -> exit status (negative: killed by that signal)
+  exited() -> bool          without waiting
+
+READS. The game runs on while it is read, one variable at a time, so a read
+during an idle call can mix values from before and after it (moving already
+0, the cell not yet advanced). Stopping the game does not help: a stop can
+land between two stores as well. So wait for a whole expected State
+(wait_for_state) instead of acting on one field; a State that matches in
+full is the state at rest, since nothing changes at rest.
+
+STEPS. The game drops an arrow that arrives during a step, so step() sends
+an arrow only with the ball at rest (it raises RigError otherwise) and then
+waits until state() is exactly the step's end: the next cell, no offset,
+`moving` 0 and move_count one higher. A count beyond that is reported at
+once; anything else shows as a timeout naming the expected and last state.
+A refused arrow (a wall, or the grid's edge, as read from the game's own
+maze) changes nothing that can be seen, so there is no sign of it having
+been handled: step() sends it and returns False at once. The next accepted
+step() proves it was handled first and changed nothing, since X delivers a
+client's key events in order and the game handles them in that order:
+compare state() before the refused arrow with state() after that step.
+
+THE X SERVER (x_server.py)
+XServer(width=640, height=480)  a private Xvfb of that size (24-bit) on a
+    display it picks itself; a context manager that stops it, or .stop().
+    .display, .width, .height, .log() (what Xvfb printed)
+    .environment(base=None) -> base (default os.environ) with this DISPLAY
+                              and Mesa's software renderer, for a GL client
+    .run_tool(*argv, check=True) -> standard output of an X client tool
+                              (xdotool, xwininfo) on this display; RigError
+                              if it fails, or None with check=False
+    .windows_named(title) -> [id]       .top_level_windows() -> [(id, name, w, h)]
+    .window_geometry(id) -> (x, y, w, h) or None
+    .full_screen_window(title, timeout=, check=) -> id: waits for the window
+                              titled `title` to cover the screen, focuses it
+    .focus(id), .focused_window() -> id or None, .key(name) (XTEST)
+    .send_close_request(id)   WM_DELETE_WINDOW, as a window manager sends it
+    .grab() -> Image now; .screenshot() -> Image once two in a row agree
+
+THE MAZE AND THE SEED TOOL (seeds.py)
+MAZE_SIZE, CELL_WALL, CELL_OPEN; DIRECTIONS {arrow name: (dx, dz)}, OPPOSITE
+maze_for_seed(tool, seed) -> {"seed", "maze", "start", "goal", "shortest"}
+    from the seed tool (testing/maze_for_seed), as generated in-process;
+    parse_seed_tool(text) reads the same from its output.
+shortest_route(maze, start, goal) -> arrow names of one shortest route,
+    found here by its own breadth-first search, or None.
+distances_from(maze, start) -> {cell: distance} of every cell it reaches.
+is_open(maze, cell), open_directions(maze, cell) -> [arrow names]
+
+THE REPORT (report.py)
+LOADING, LOADED     the progress lines; SEPARATOR, BANNER, SERIES,
+    CONGRATULATE, BEST, DEDICATION the report's fixed lines; REPORT_END its
+    last two lines; shortest_line(n), your_path_line(n) its count lines.
+expected_report(won=False, shortest=None, moves=None) -> every line of the
+    report in order, a FreeLine(indent) where only the shape is fixed.
+report_problems(got, expected) -> [what differs, line by line]; [] if none
+report_of(output) -> the report's lines: everything after the progress lines
+
+PICTURES (pictures.py) AND BMP FILES (bmp.py)
+Image(width, height, rgb): rows from the top, 3 bytes a pixel; .pixel(x, y),
+    .row(y), .crop(x, y, w, h), .colours() (Counter of pixel bytes),
+    .save_png(path); Image.from_rows(rows of (r, g, b)).
+solid_image(w, h, colour), read_xwd(data), png_bytes(image)
+write_bmp(path, image, header_size=40), image_bmp(image, header_size=40):
+    a picture as an uncompressed 24-bit BMP (108 or 124: a header of a later
+    kind around it). Every other kind is built from the pieces in rig.bmp:
+    bmp_file(header, pixels, table, file_header), info_header(...),
+    core_header(...), colour_table(...), masks(...), pixel_rows(...).
+
+WAITING (waiting.py)
+wait_until(what, probe, timeout, last_seen): polls probe() until it gives a
+    true value and returns it, or raises RigError naming `what`.
+RigError, DEFAULT_TIMEOUT. Everything that waits polls (the game's memory,
+the window's geometry, the terminal) and gives up after its timeout with a
+RigError that says what it waited for and what it saw last; no result is
+ever judged by elapsed time.
+"""
+
+from . import bmp
+from .bmp import image_bmp, write_bmp
+from .game import (BOX_TITLE, TITLE, Game, State, clock_seconds, fixed_clock,
+                   start_game)
+from .pictures import Image, png_bytes, read_xwd, solid_image
+from .report import (BANNER, BEST, CONGRATULATE, DEDICATION, LOADED, LOADING, REPORT_END,
+                     SEPARATOR, SERIES, FreeLine, expected_report, report_of,
+                     report_problems, shortest_line, your_path_line)
+from .running import artifact_path, keep_file, keep_picture, options, run_tests
+from .seeds import (CELL_OPEN, CELL_WALL, DIRECTIONS, MAZE_SIZE, OPPOSITE,
+                    distances_from, is_open, maze_for_seed, open_directions,
+                    parse_seed_tool, shortest_route)
+from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
+from .x_server import XServer
+
+__all__ = [
+    "bmp", "image_bmp", "write_bmp",
+    "BOX_TITLE", "TITLE", "Game", "State", "clock_seconds", "fixed_clock", "start_game",
+    "Image", "png_bytes", "read_xwd", "solid_image",
+    "BANNER", "BEST", "CONGRATULATE", "DEDICATION", "LOADED", "LOADING", "REPORT_END",
+    "SEPARATOR", "SERIES", "FreeLine", "expected_report", "report_of", "report_problems",
+    "shortest_line", "your_path_line",
+    "artifact_path", "keep_file", "keep_picture", "options", "run_tests",
+    "CELL_OPEN", "CELL_WALL", "DIRECTIONS", "MAZE_SIZE", "OPPOSITE", "distances_from",
+    "is_open", "maze_for_seed", "open_directions", "parse_seed_tool", "shortest_route",
+    "DEFAULT_TIMEOUT", "RigError", "wait_until",
+    "XServer",
+]

@@ -1,0 +1,419 @@
+"""The game under test: started in a new pseudo-terminal that is its
+controlling terminal, its output gathered as it comes, keys sent to its
+window and to its console, its variables read from its memory."""
+
+import calendar
+import collections
+import contextlib
+import errno
+import glob
+import os
+import pty
+import select
+import signal
+import struct
+import subprocess
+import termios
+import threading
+import time
+
+from . import children
+from .seeds import CELL_WALL, DIRECTIONS, MAZE_SIZE
+from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
+from .x_server import XServer
+
+TITLE = "Kelvaron 2"  # the game window's
+BOX_TITLE = "Error"  # the loader's message box's
+FAKETIME_GLOB = "/usr/lib/*/faketime/libfaketime.so.1"  # Debian's multiarch path
+
+State = collections.namedtuple(
+    "State", "player_x player_z step_x step_z moving move_count")
+
+
+# ----------------------------------------------------------------------------
+# The clock.
+
+def clock_seconds(when):
+    """Seconds since the epoch of a UTC "YYYY-MM-DD HH:MM:SS"."""
+    return calendar.timegm(time.strptime(when, "%Y-%m-%d %H:%M:%S"))
+
+
+def fixed_clock(when):
+    """Environment that starts the game's clock at `when` (UTC).
+
+    The library is preloaded directly, not through the faketime command, so
+    the game is the pty's child itself and its pid is the one the rig reads.
+    """
+    libraries = glob.glob(FAKETIME_GLOB)
+    if not libraries:
+        raise RigError(f"libfaketime is not installed ({FAKETIME_GLOB})")
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    return {
+        "LD_PRELOAD": libraries[0],
+        "FAKETIME": "@" + when,
+        "TZ": "UTC",
+        # A sanitizer build would refuse a library loaded before its runtime.
+        "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0",
+    }
+
+
+# ----------------------------------------------------------------------------
+# The game's memory.
+
+class Symbols:
+    """Addresses and sizes of the binary's data symbols, from nm."""
+
+    def __init__(self, binary):
+        listing = subprocess.run(["nm", "-S", "--defined-only", binary],
+                                 capture_output=True, text=True, check=True).stdout
+        self.table = {}
+        for line in listing.splitlines():
+            parts = line.split()
+            if len(parts) == 4:
+                address, size, _kind, name = parts
+                self.table[name] = (int(address, 16), int(size, 16))
+        with open(binary, "rb") as elf:
+            header = elf.read(18)
+        self.position_independent = struct.unpack("<H", header[16:18])[0] == 3  # ET_DYN
+
+    def lookup(self, name):
+        if name not in self.table:
+            raise RigError(f"the game has no variable named {name!r}")
+        return self.table[name]
+
+
+def _load_base(pid, binary):
+    real = os.path.realpath(binary)
+    with open(f"/proc/{pid}/maps") as maps:
+        for line in maps:
+            parts = line.split()
+            if len(parts) >= 6 and parts[5] == real and int(parts[2], 16) == 0:
+                return int(parts[0].split("-")[0], 16)
+    raise RigError(f"{real} is not mapped in process {pid}")
+
+
+# ----------------------------------------------------------------------------
+# The game.
+
+def _as_text(terminal_bytes):
+    # The terminal turns each "\n" into "\r\n" on the way out.
+    return terminal_bytes.decode(errors="replace").replace("\r\n", "\n")
+
+
+class Game:
+    def __init__(self, binary, cwd=None, env=None, args=(), x_server=None, wrapper=(),
+                 stderr=None):
+        self.binary = os.path.abspath(binary)
+        self.x_server = x_server
+        self._symbols = None
+        self._memory = None
+        self._base = None
+        self._maze = None
+        self._window = None
+        self._status = None
+        self._key_sent = None  # (the console key, the output's length before it)
+        self._output = bytearray()
+        self._output_changed = threading.Condition()
+        self._reader_done = False
+        environment = dict(os.environ)
+        environment.pop("DISPLAY", None)
+        if x_server:
+            environment = x_server.environment(environment)
+        for name, value in (env or {}).items():
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
+        self.pid, self._terminal = self._spawn(
+            [*wrapper, self.binary, *args], cwd or os.getcwd(), environment, stderr)
+        children.track(self.pid, signal.SIGKILL)
+        os.set_blocking(self._terminal, False)  # read only what is there, under the lock
+        self._reader = threading.Thread(target=self._read_terminal, daemon=True)
+        self._reader.start()
+
+    @staticmethod
+    def _spawn(argv, cwd, environment, stderr):
+        pid, terminal = pty.fork()  # new session, the pty as controlling terminal
+        if pid == 0:
+            try:
+                children.die_with_parent()
+                os.chdir(cwd)
+                if stderr is not None:
+                    os.dup2(os.open(stderr, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644), 2)
+                os.execvpe(argv[0], argv, environment)  # a wrapper is found on PATH
+            except BaseException as error:  # never return into the test
+                os.write(2, f"rig: cannot start {argv[0]}: {error}\n".encode())
+            os._exit(127)
+        return pid, terminal
+
+    # -- the terminal ---------------------------------------------------------
+
+    def _read_terminal(self):
+        while True:
+            select.select([self._terminal], [], [])
+            with self._output_changed:
+                ended = self._drain_locked()
+                if ended:
+                    self._reader_done = True
+                self._output_changed.notify_all()
+                if ended:
+                    return
+
+    def _drain_locked(self):
+        """Reads all the terminal holds into the output; true once every end
+        of the pty's other side is closed. A read that finds nothing first
+        lets the kernel pass on what the game wrote, so after it the output
+        holds everything the game wrote before."""
+        while True:
+            try:
+                chunk = os.read(self._terminal, 4096)
+            except BlockingIOError:
+                return False
+            except OSError as error:  # EIO: the other side is closed
+                if error.errno != errno.EIO:
+                    raise
+                return True
+            if not chunk:
+                return True
+            self._output += chunk
+
+    @property
+    def raw_output(self):
+        with self._output_changed:
+            return bytes(self._output)
+
+    @property
+    def output(self):
+        return _as_text(self.raw_output)
+
+    def wait_for_output(self, text, timeout=DEFAULT_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        with self._output_changed:
+            while text not in self._decoded_locked():
+                remaining = deadline - time.monotonic()
+                if self._reader_done or remaining <= 0:
+                    why = ("the game's terminal closed" if self._reader_done
+                           else f"timed out after {timeout:g} s")
+                    raise RigError(f"{why} waiting for output {text!r}; "
+                                   f"got {self._decoded_locked()!r}")
+                self._output_changed.wait(remaining)
+            return self._decoded_locked()
+
+    def _decoded_locked(self):
+        return _as_text(bytes(self._output))
+
+    def terminal_settings(self):
+        """The game's terminal settings now, as termios.tcgetattr gives them."""
+        return termios.tcgetattr(self._terminal)
+
+    def waiting_for_console_key(self):
+        """True once the game's terminal has left canonical mode, which it
+        does only for the key wait after the report. Echo must be off by
+        then: a key typed into the wait would show otherwise."""
+        local_modes = self.terminal_settings()[3]
+        if local_modes & termios.ICANON:
+            return False
+        if local_modes & termios.ECHO:
+            raise RigError("expected echo off once the game's terminal left canonical "
+                           "mode for the key wait, got echo on")
+        return True
+
+    def send_console_key(self, char="x", timeout=DEFAULT_TIMEOUT):
+        """Types `char` on the game's terminal once it waits for a key; then
+        wait_exit() finds that nothing came on the terminal after it."""
+        # A key typed before the key wait would be echoed and held for a line.
+        wait_until("the game to wait for a console key (its terminal out of canonical mode)",
+                   lambda: self.waiting_for_console_key() or self._raise_if_exited(),
+                   timeout)
+        with self._output_changed:
+            self._drain_locked()
+            self._key_sent = (char, len(self._output))
+        os.write(self._terminal, char.encode())
+
+    # -- the process ----------------------------------------------------------
+
+    def exited(self):
+        if self._status is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self._status = os.waitstatus_to_exitcode(status)
+                children.forget(self.pid)
+        return self._status is not None
+
+    def _raise_if_exited(self):
+        if self.exited():
+            raise RigError(f"the game ended with status {self._status}; "
+                           f"output: {self.output!r}")
+        return False
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        """The exit status (negative: killed by that signal), once the game
+        has ended and its terminal is read to the end."""
+        wait_until("the game to exit", self.exited, timeout,
+                   lambda: f"output {self.output!r}")
+        self._reader.join(timeout)  # so `output` holds all of it
+        if self._key_sent:
+            char, before = self._key_sent
+            after = self.raw_output[before:]
+            if after:
+                raise RigError(f"expected nothing on the terminal after the console key "
+                               f"{char!r}, got {after!r}")
+        return self._status
+
+    @contextlib.contextmanager
+    def paused(self):
+        os.kill(self.pid, signal.SIGSTOP)
+        try:
+            yield self
+        finally:
+            os.kill(self.pid, signal.SIGCONT)
+
+    def stop(self):
+        if not self.exited():
+            children.kill(self.pid)
+            with contextlib.suppress(ChildProcessError):
+                os.waitpid(self.pid, 0)
+        if self._memory:
+            self._memory.close()
+        self._reader.join(DEFAULT_TIMEOUT)
+        os.close(self._terminal)
+
+    # -- memory ---------------------------------------------------------------
+
+    def read_bytes(self, name):
+        if self._symbols is None:
+            self._symbols = Symbols(self.binary)
+        address, size = self._symbols.lookup(name)
+        if self._memory is None:
+            self._raise_if_exited()
+            self._base = (_load_base(self.pid, self.binary)
+                          if self._symbols.position_independent else 0)
+            self._memory = open(f"/proc/{self.pid}/mem", "rb", buffering=0)
+        try:
+            data = os.pread(self._memory.fileno(), size, self._base + address)
+        except OSError as error:
+            self._raise_if_exited()
+            raise RigError(f"cannot read {name} from the game: {error}") from error
+        if len(data) != size:
+            self._raise_if_exited()
+            raise RigError(f"read {len(data)} of the {size} bytes of {name}")
+        return data
+
+    def read_var(self, name):
+        data = self.read_bytes(name)
+        if len(data) == 1:
+            return data[0]
+        return int.from_bytes(data, "little", signed=True)
+
+    def read_maze(self):
+        data = self.read_bytes("maze")
+        return [data[row * MAZE_SIZE:(row + 1) * MAZE_SIZE].decode("latin-1")
+                for row in range(MAZE_SIZE)]
+
+    def state(self):
+        return State(*(self.read_var(name) for name in State._fields))
+
+    def where(self):
+        """The ball's cell (player_x, player_z)."""
+        return (self.read_var("player_x"), self.read_var("player_z"))
+
+    def goal(self):
+        """The goal's cell (goal_x, goal_z)."""
+        return (self.read_var("goal_x"), self.read_var("goal_z"))
+
+    # -- the window -----------------------------------------------------------
+
+    def _server(self):
+        if not self.x_server:
+            raise RigError("this game runs without an X server")
+        return self.x_server
+
+    def window_geometry(self, window=None):
+        return self._server().window_geometry(window or self._window)
+
+    def window_exists(self):
+        return bool(self._server().windows_named(TITLE))
+
+    def top_level_windows(self):
+        return self._server().top_level_windows()
+
+    def _raise_if_other_window(self):
+        others = [w for w in self.top_level_windows() if w[1] != TITLE]
+        if others:
+            raise RigError(f"expected only the window {TITLE!r}, but the game also "
+                           f"shows {others} (a message box?); output: {self.output!r}")
+        return False
+
+    def window(self, timeout=DEFAULT_TIMEOUT):
+        if not self._window:
+            self._window = self._server().full_screen_window(
+                TITLE, timeout, lambda: self._raise_if_exited() or self._raise_if_other_window())
+        return self._window
+
+    def key(self, name):
+        self.window()
+        self._server().key(name)
+
+    def step(self, direction, timeout=DEFAULT_TIMEOUT):
+        if direction not in DIRECTIONS:
+            raise RigError(f"no such direction {direction!r}; one of {list(DIRECTIONS)}")
+        self.window()
+        if self._maze is None:
+            self._maze = self.read_maze()  # fixed once the window exists
+        before = self.state()
+        if before.moving:
+            raise RigError(f"a step is still under way before {direction}: {before}")
+        dx, dz = DIRECTIONS[direction]
+        x, z = before.player_x + dx, before.player_z + dz
+        allowed = (0 <= x < MAZE_SIZE and 0 <= z < MAZE_SIZE
+                   and self._maze[z][x] != CELL_WALL)
+        self.key(direction)
+        if not allowed:
+            return False
+        expected = State(x, z, 0, 0, 0, before.move_count + 1)
+
+        def step_done():
+            now = self.state()
+            if now.move_count > expected.move_count:
+                raise RigError(f"{direction} from {before}: expected one step "
+                               f"counted, got {now}")
+            return now == expected
+        self.wait_for_state(expected, f"the {direction} step from "
+                            f"({before.player_x}, {before.player_z})", timeout, step_done)
+        return True
+
+    def wait_for_state(self, expected, what="", timeout=DEFAULT_TIMEOUT, probe=None):
+        """Waits until state() reads exactly `expected` (a State)."""
+        probe = probe or (lambda: self.state() == expected)
+        wait_until(f"{what or 'the game'} to reach {expected}",
+                   lambda: probe() or self._raise_if_exited(),
+                   timeout, lambda: str(self.state()))
+
+    # -- pictures -------------------------------------------------------------
+
+    def screenshot(self, settled=True, timeout=DEFAULT_TIMEOUT):
+        """The whole screen. The game redraws without pause; settled waits
+        until two pictures in a row agree, so none is caught mid-frame."""
+        server = self._server()
+        return server.screenshot(timeout) if settled else server.grab()
+
+
+@contextlib.contextmanager
+def start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480),
+               wrapper=(), x_server=None, stderr=None):
+    """A Game in a `with` block; see the package's text."""
+    own_server = None
+    if x_server is None and display:
+        x_server = own_server = XServer(*screen)
+    elif x_server is not None and not display:
+        raise RigError("display=False runs the game without an X server; "
+                       "none can be given")
+    try:
+        game = Game(binary, cwd, env, args, x_server, wrapper, stderr)
+        try:
+            yield game
+        finally:
+            game.stop()
+    finally:
+        if own_server:
+            own_server.stop()

@@ -1,0 +1,45 @@
+"""The main of every test script: the paths from its command line in
+`options`, then unittest with the rest of the command line."""
+
+import argparse
+import os
+import shutil
+import sys
+import unittest
+
+# The paths from the test's command line, once run_tests has read them; the
+# same object all along, so `from rig import options` sees them too.
+options = argparse.Namespace(game=None, assets=None, seed_tool=None, artifacts=None)
+
+
+def run_tests(doc):
+    """Reads --game, --assets, --seed-tool and --artifacts into options and
+    hands the rest (test names) to unittest."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--seed-tool", required=True)
+    parser.add_argument("--artifacts")
+    _, rest = parser.parse_known_args(namespace=options)
+    unittest.main(module="__main__", argv=[sys.argv[0], "-v", *rest])
+
+
+def artifact_path(name):
+    """Where to keep a file for people to look at after the run (a picture,
+    a log), or None when the run keeps none."""
+    return os.path.join(options.artifacts, name) if options.artifacts else None
+
+
+def keep_picture(picture, name):
+    """Saves an Image as the PNG artifact `name`, if the run keeps any."""
+    path = artifact_path(name)
+    if path:
+        picture.save_png(path)
+
+
+def keep_file(source, name):
+    """Copies the file `source` (if it exists) as the artifact `name`, if the
+    run keeps any."""
+    path = artifact_path(name)
+    if path and os.path.exists(source):
+        shutil.copyfile(source, path)

@@ -82,6 +82,11 @@ Game:
                             move_count), see READS below
   wait_for_state(expected)  waits until state() reads exactly `expected`
   screenshot(settled=True) -> Image of the whole screen
+  output_held()             context manager: the game's terminal takes no
+                            output inside (as after Ctrl-S), so the game's
+                            next write to it blocks until the block ends
+  writing_to_terminal() -> bool: the game is inside a write to its standard
+                            output or error (held by output_held())
   terminal_settings()       the game's terminal's settings now (a
                             termios.tcgetattr list), to compare before/after
   waiting_for_console_key() -> bool: the terminal has left canonical mode,
@@ -159,6 +164,20 @@ write_bmp(path, image, header_size=40), image_bmp(image, header_size=40):
     bmp_file(header, pixels, table, file_header), info_header(...),
     core_header(...), colour_table(...), masks(...), pixel_rows(...).
 
+THE PICTURE THE GAME MUST DRAW (traced.py)
+Scene(maze, ball, step, goal, wall_texture, floor_texture): what the game
+    shows: its maze, the ball's cell (x, z) and step offsets in eighths, the
+    goal's cell, the two textures as Images.
+trace_scene(scene, width, height) -> Traced(image, comparable): the picture
+    of the scene in a window of that size, worked out by casting a ray
+    through every pixel (bilinear repeating textures, the fixed light, the
+    camera behind and above the ball), and per pixel 1 where it lies well
+    inside one surface, 0 on an edge between two.
+differences(screen, window, traced, tolerance) -> ([(x, y, got, wanted)],
+    pixels compared): the comparable pixels of the window (x, y, w, h on the
+    screen) that are off by more than `tolerance` levels in a channel.
+marked(screen, window, found) -> the screen with those pixels in magenta.
+
 WAITING (waiting.py)
 wait_until(what, probe, timeout, last_seen): polls probe() until it gives a
     true value and returns it, or raises RigError naming `what`.
@@ -177,6 +196,7 @@ from .report import (BANNER, BEST, CONGRATULATE, DEDICATION, LOADED, LOADING, RE
                      SEPARATOR, SERIES, FreeLine, expected_report, report_of,
                      report_problems, shortest_line, your_path_line)
 from .running import artifact_path, keep_file, keep_picture, options, run_tests
+from .traced import Scene, Traced, differences, marked, trace_scene
 from .seeds import (CELL_OPEN, CELL_WALL, DIRECTIONS, MAZE_SIZE, OPPOSITE,
                     distances_from, is_open, maze_for_seed, open_directions,
                     parse_seed_tool, shortest_route)
@@ -193,6 +213,7 @@ __all__ = [
     "artifact_path", "keep_file", "keep_picture", "options", "run_tests",
     "CELL_OPEN", "CELL_WALL", "DIRECTIONS", "MAZE_SIZE", "OPPOSITE", "distances_from",
     "is_open", "maze_for_seed", "open_directions", "parse_seed_tool", "shortest_route",
+    "Scene", "Traced", "differences", "marked", "trace_scene",
     "DEFAULT_TIMEOUT", "RigError", "wait_until",
     "XServer",
 ]

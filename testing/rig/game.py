@@ -6,6 +6,7 @@ import calendar
 import collections
 import contextlib
 import errno
+import fcntl
 import glob
 import os
 import pty
@@ -25,6 +26,8 @@ from .x_server import XServer
 TITLE = "Kelvaron 2"  # the game window's
 BOX_TITLE = "Error"  # the loader's message box's
 FAKETIME_GLOB = "/usr/lib/*/faketime/libfaketime.so.1"  # Debian's multiarch path
+TIOCGPTN = 0x80045430  # the number of a pty master's other side (Linux)
+WRITE_SYSCALL = {"x86_64": 1, "aarch64": 64}  # as /proc/PID/syscall numbers it
 
 State = collections.namedtuple(
     "State", "player_x player_z step_x step_z moving move_count")
@@ -201,6 +204,37 @@ class Game:
 
     def _decoded_locked(self):
         return _as_text(bytes(self._output))
+
+    @contextlib.contextmanager
+    def output_held(self):
+        """Inside the block the game's terminal takes no output, as after
+        Ctrl-S, so the game's next write to it blocks until the block ends
+        (writing_to_terminal() then tells it is there); what it wrote before
+        stays readable."""
+        number = struct.unpack("I", fcntl.ioctl(self._terminal, TIOCGPTN, b"\0" * 4))[0]
+        other_side = os.open(f"/dev/pts/{number}", os.O_RDWR | os.O_NOCTTY)
+        try:
+            termios.tcflow(other_side, termios.TCOOFF)
+            try:
+                yield self
+            finally:
+                termios.tcflow(other_side, termios.TCOON)
+        finally:
+            os.close(other_side)
+
+    def writing_to_terminal(self):
+        """True while the game is inside a write to its standard output or
+        standard error (held there by output_held())."""
+        machine = os.uname().machine
+        if machine not in WRITE_SYSCALL:
+            raise RigError(f"the rig knows no write system call number for {machine}")
+        try:
+            with open(f"/proc/{self.pid}/syscall") as syscall:
+                fields = syscall.read().split()
+        except OSError:
+            return self._raise_if_exited()
+        return (len(fields) > 1 and fields[0] == str(WRITE_SYSCALL[machine])
+                and int(fields[1], 16) in (1, 2))
 
     def terminal_settings(self):
         """The game's terminal settings now, as termios.tcgetattr gives them."""

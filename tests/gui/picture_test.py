@@ -1,7 +1,10 @@
-"""What the player sees: the lit colours of each kind of face, the red ball
-at the centre of the screen wherever it goes, the black goal. The textures
-are solid colours written by the test, so every face shows one flat colour:
-the light's brightness for its direction times the texture.
+"""What the player sees: the whole frame pixel by pixel against the picture
+the harness traces of the same scene; the lit colours of each kind of face,
+the red ball at the centre of the screen wherever it goes, the black goal.
+The textures are written by the test: solid colours, so every face shows
+one flat colour (the light's brightness for its direction times the
+texture), or four texels of different colours, so a face shows how GL
+filters and repeats them.
 
     picture_test.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
 """
@@ -21,6 +24,18 @@ BRIGHTNESS = {"top": 0.964, "front": 0.670, "right": 0.641, "left": 0.230}
 TOLERANCE = 4  # levels of 255: rounding in the rasteriser
 MIN_PIXELS = 200  # a face kind counts as seen with at least this many pixels
 
+# Four texels each, every one different, so that the blend across a face
+# (linear filtering) and across its edges (repeating) shows in the picture.
+WALL_TEXELS = [(255, 64, 64), (64, 255, 64), (64, 64, 255), (255, 255, 255)]
+FLOOR_TEXELS = [(255, 255, 0), (0, 255, 255), (255, 0, 255), (128, 128, 128)]
+TRACED_SCREEN = (320, 240)  # small, since the harness traces every pixel in Python
+TRACED_CLOCK = "2026-01-01 00:00:00"  # a maze whose first view has walls before the ball
+# The game and the trace agree within 2 levels on every pixel inside a
+# surface; a wrong depth test, light, filter or wrap mode puts a tenth of
+# the frame or more out.
+TRACED_TOLERANCE = 4
+MOST_PIXELS_OFF = 0.005
+
 
 def lit(colour, brightness):
     return tuple(round(c * brightness) for c in colour)
@@ -32,6 +47,44 @@ def near(a, b):
 
 def pixels_near(picture, colour):
     return sum(count for seen, count in picture.colours().items() if near(tuple(seen), colour))
+
+
+class WholeFrame(unittest.TestCase):
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kelvaron-frame-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.wall = rig.Image.from_rows([WALL_TEXELS[:2], WALL_TEXELS[2:]])
+        self.floor = rig.Image.from_rows([FLOOR_TEXELS[:2], FLOOR_TEXELS[2:]])
+        rig.write_bmp(os.path.join(self.folder, "1.bmp"), self.wall)
+        rig.write_bmp(os.path.join(self.folder, "2.bmp"), self.floor)
+
+    def check_frame(self, game, name):
+        screen = game.screenshot()
+        state = game.state()
+        scene = rig.Scene(game.read_maze(), (state.player_x, state.player_z),
+                          (state.step_x, state.step_z), game.goal(), self.wall, self.floor)
+        window = game.window_geometry()
+        traced = rig.trace_scene(scene, window[2], window[3])
+        found, compared = rig.differences(screen, window, traced, TRACED_TOLERANCE)
+        rig.keep_picture(screen, f"{name}.png")
+        rig.keep_picture(traced.image, f"{name}_traced.png")
+        rig.keep_picture(rig.marked(screen, window, found), f"{name}_differences.png")
+        self.assertGreater(compared, 0.8 * window[2] * window[3],
+                           f"expected most of the {window} window compared, got {compared}")
+        self.assertLessEqual(len(found), MOST_PIXELS_OFF * compared,
+                             f"{name}: expected the frame as traced within {TRACED_TOLERANCE} "
+                             f"levels, got {len(found)} of {compared} pixels off, e.g. (x, y, "
+                             f"got, traced) {found[:5]}")
+
+    def test_the_frame_is_the_scene_as_traced(self):
+        with rig.start_game(rig.options.game, cwd=self.folder, screen=TRACED_SCREEN,
+                            env=rig.fixed_clock(TRACED_CLOCK)) as game:
+            game.window()
+            self.check_frame(game, "frame_at_start")
+            direction = rig.open_directions(game.read_maze(), game.where())[0]
+            self.assertTrue(game.step(direction))
+            self.check_frame(game, f"frame_after_{direction.lower()}")
 
 
 class Picture(unittest.TestCase):

@@ -11,7 +11,7 @@ import unittest
 import rig
 
 FIXED_CLOCK = "2026-01-01 00:00:00"
-WINDOW_GONE_TIMEOUT = 10.0  # seconds; the window goes in the same event pass
+WINDOW_GONE_TIMEOUT = 10.0  # seconds; the window goes in the same event pass as q
 
 
 class StartUp(unittest.TestCase):
@@ -57,16 +57,23 @@ class StartUp(unittest.TestCase):
                 self.assertNotIn("k", game.output.rsplit(rig.SEPARATOR, 1)[1],
                                  "expected the console key not to be echoed")
 
-    def test_window_leaves_the_screen_before_the_key_wait(self):
+    def test_the_window_is_gone_before_the_report_begins(self):
+        # The terminal takes no output after q, so the game's first write of
+        # the report stays in progress: the window must be gone by then.
         with self.start() as game:
             self.check_screen_is_drawn(game)
-            self.quit_with(game, "q")
-            rig.wait_until("the window to leave the screen while the game waits "
-                           "for the console key",
-                           lambda: not game.window_exists() or game.exited(),
-                           WINDOW_GONE_TIMEOUT, lambda: str(game.top_level_windows()))
-            self.assertFalse(game.exited(), "expected the game still waiting for the "
-                             "console key once its window was gone")
+            with game.output_held():
+                game.key("q")
+                rig.wait_until("the game to write the report's first line",
+                               game.writing_to_terminal)
+                rig.wait_until("the window to leave the screen before the report's first "
+                               "line is written", lambda: not game.window_exists(),
+                               WINDOW_GONE_TIMEOUT, lambda: str(game.top_level_windows()))
+            output = game.wait_for_output(rig.REPORT_END)
+            self.assertEqual(output.split(rig.LOADED + "\n", 1)[1].splitlines()[0], rig.SEPARATOR,
+                             f"expected the report to follow the progress lines, got {output!r}")
+            self.assertFalse(game.exited(), "expected the game to wait for the console key "
+                             "after the report")
 
     def check_screen_is_drawn(self, game):
         game.window()

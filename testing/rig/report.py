@@ -5,6 +5,8 @@ are the game's own to choose, so they are known by their shape only."""
 
 import collections
 
+from .waiting import RigError
+
 LOADING = "Loading... Please Wait."
 LOADED = "Loading complete."
 
@@ -72,4 +74,8 @@ def report_problems(got, expected):
 
 def report_of(output):
     """The report's lines: everything after the progress lines."""
-    return output.split(LOADED + "\n", 1)[1].splitlines()
+    before, found, report = output.partition(LOADED + "\n")
+    if not found:
+        raise RigError(f"expected the progress line {LOADED!r} before the report, "
+                       f"got {output!r}")
+    return report.splitlines()

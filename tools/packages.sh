@@ -23,8 +23,9 @@ TEST_PACKAGES=(
     # The GUI hardening tests: setpriv runs the game as an unprivileged
     # user, libX11 (through ctypes) sends the window system's close request.
     util-linux libx11-6
-    # The house style: formatting, clang-tidy, cppcheck; git lists the sources.
-    clang-format clang-tidy cppcheck git
+    # The house style: formatting, clang-tidy, cppcheck, flake8; git lists
+    # the sources.
+    clang-format clang-tidy cppcheck flake8 git
     # bench/measure's profile of a frame.
     linux-perf
     # fuzz/run: the loader's fuzz targets, built by clang with libFuzzer;

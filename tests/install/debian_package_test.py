@@ -134,7 +134,8 @@ class DebianPackageTest(unittest.TestCase):
             mode, owner, _size, _date, _time, path = line.split(None, 5)
             path = os.path.normpath(path)
             with self.subTest(path=path):
-                self.assertEqual(owner, "root/root", f"{path}: expected owner root/root, got {owner}")
+                self.assertEqual(owner, "root/root",
+                                 f"{path}: expected owner root/root, got {owner}")
             (directories if mode.startswith("d") else files)[path] = mode
         program, data, docs = ARGS.programdir, ARGS.datadir, ARGS.docdir
         share = ARGS.datarootdir
@@ -184,7 +185,8 @@ class DebianPackageTest(unittest.TestCase):
         ]
         for key, value in cases:
             with self.subTest(key=key):
-                self.assertEqual(keys.get(key), value, f"{key}: expected {value}, got {keys.get(key)}")
+                self.assertEqual(keys.get(key), value,
+                                 f"{key}: expected {value}, got {keys.get(key)}")
         self.assertIn("Game", keys.get("Categories", "").split(";"),
                       f"Categories: expected Game, got {keys.get('Categories')}")
 
@@ -210,7 +212,8 @@ class DebianPackageTest(unittest.TestCase):
         with gzip.open(changelog, "rt", encoding="utf-8") as text:
             first = text.readline().strip()
         self.assertTrue(first.startswith(f"kelvaron ({ARGS.version})"),
-                        f"expected the changelog to open with kelvaron ({ARGS.version}), got {first!r}")
+                        f"expected the changelog to open with kelvaron ({ARGS.version}), "
+                        f"got {first!r}")
 
     def test_unpacked_launcher_reaches_program_and_data(self):
         # Without a display the program stops at GLUT's start, after the

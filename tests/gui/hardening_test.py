@@ -280,7 +280,7 @@ class Memory(Hardening):
 
     def test_a_whole_game_has_no_memory_error_and_no_definite_leak(self):
         def play(game):
-            game.wait_for_output("Loading complete.\n", VALGRIND_TIMEOUT)
+            game.wait_for_output(rig.LOADED + "\n", VALGRIND_TIMEOUT)
             game.window(VALGRIND_TIMEOUT)
             there = self.open_neighbour(game)
             back = rig.OPPOSITE[there]

@@ -18,7 +18,7 @@ it); scripts in tools/ and fuzz/ put testing/ on sys.path themselves.
         output = game.wait_for_output(rig.REPORT_END)
         game.send_console_key()      # once the game waits for it
         assert game.wait_exit() == 0
-    assert not rig.report_problems(rig.report_of(output), rig.expected_report())
+    rig.check_report(rig.report_of(output))  # every line of the quit report
 
 RUNNING A TEST SCRIPT (running.py)
 run_tests(__doc__)  the main of a test script: puts --game, --assets,
@@ -118,8 +118,10 @@ client's key events in order and the game handles them in that order:
 compare state() before the refused arrow with state() after that step.
 
 THE X SERVER (x_server.py)
-XServer(width=640, height=480)  a private Xvfb of that size (24-bit) on a
-    display it picks itself; a context manager that stops it, or .stop().
+XServer(width=640, height=480, screen_file=True)  a private Xvfb of that
+    size (24-bit) on a display it picks itself; a context manager that stops
+    it, or .stop(). screen_file=False keeps the screen in memory only (for a
+    measurement; no screenshots then).
     .display, .width, .height, .log() (what Xvfb printed)
     .environment(base=None) -> base (default os.environ) with this DISPLAY
                               and Mesa's software renderer, for a GL client
@@ -151,6 +153,8 @@ LOADING, LOADED     the progress lines; SEPARATOR, BANNER, SERIES,
 expected_report(won=False, shortest=None, moves=None) -> every line of the
     report in order, a FreeLine(indent) where only the shape is fixed.
 report_problems(got, expected) -> [what differs, line by line]; [] if none
+check_report(got, won=False, shortest=None, moves=None) raises RigError
+    listing every difference from expected_report(won, shortest, moves)
 report_of(output) -> the report's lines: everything after the progress lines
 
 PICTURES (pictures.py) AND BMP FILES (bmp.py)
@@ -193,7 +197,7 @@ from .game import (BOX_TITLE, TITLE, Game, State, clock_seconds, fixed_clock,
                    start_game)
 from .pictures import Image, png_bytes, read_xwd, solid_image
 from .report import (BANNER, BEST, CONGRATULATE, DEDICATION, LOADED, LOADING, REPORT_END,
-                     SEPARATOR, SERIES, FreeLine, expected_report, report_of,
+                     SEPARATOR, SERIES, FreeLine, check_report, expected_report, report_of,
                      report_problems, shortest_line, your_path_line)
 from .running import artifact_path, keep_file, keep_picture, options, run_tests
 from .traced import Scene, Traced, differences, marked, trace_scene
@@ -208,8 +212,8 @@ __all__ = [
     "BOX_TITLE", "TITLE", "Game", "State", "clock_seconds", "fixed_clock", "start_game",
     "Image", "png_bytes", "read_xwd", "solid_image",
     "BANNER", "BEST", "CONGRATULATE", "DEDICATION", "LOADED", "LOADING", "REPORT_END",
-    "SEPARATOR", "SERIES", "FreeLine", "expected_report", "report_of", "report_problems",
-    "shortest_line", "your_path_line",
+    "SEPARATOR", "SERIES", "FreeLine", "check_report", "expected_report", "report_of",
+    "report_problems", "shortest_line", "your_path_line",
     "artifact_path", "keep_file", "keep_picture", "options", "run_tests",
     "CELL_OPEN", "CELL_WALL", "DIRECTIONS", "MAZE_SIZE", "OPPOSITE", "distances_from",
     "is_open", "maze_for_seed", "open_directions", "parse_seed_tool", "shortest_route",

@@ -72,6 +72,16 @@ def report_problems(got, expected):
     return problems
 
 
+def check_report(got, won=False, shortest=None, moves=None):
+    """Raises RigError unless the report's lines `got` are, every one of
+    them, the report expected_report gives for the same arguments; the
+    message lists every difference and the whole report."""
+    problems = report_problems(got, expected_report(won, shortest, moves))
+    if problems:
+        kind = f"the win report ({shortest}, {moves})" if won else "the quit report"
+        raise RigError(f"expected {kind}: " + "; ".join(problems) + f"; got {got}")
+
+
 def report_of(output):
     """The report's lines: everything after the progress lines."""
     before, found, report = output.partition(LOADED + "\n")

@@ -23,9 +23,11 @@ SETTLE_PAUSE = 0.02  # seconds between two screenshots: the game draws a frame o
 
 
 class XServer:
-    """A private Xvfb; also a context manager that stops it."""
+    """A private Xvfb; also a context manager that stops it. screen_file
+    false keeps the screen in memory only, as a measurement may want: no
+    screenshots then."""
 
-    def __init__(self, width=640, height=480, timeout=DEFAULT_TIMEOUT):
+    def __init__(self, width=640, height=480, timeout=DEFAULT_TIMEOUT, screen_file=True):
         self.width, self.height = width, height
         self._dir = tempfile.TemporaryDirectory(prefix="kelvaron-x-")
         read_end, write_end = os.pipe()
@@ -33,7 +35,7 @@ class XServer:
         self._process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
              f"{width}x{height}x24", "-nolisten", "tcp", "-noreset",
-             "-fbdir", self._dir.name],
+             *(("-fbdir", self._dir.name) if screen_file else ())],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log,
             stderr=subprocess.STDOUT, start_new_session=True,
             preexec_fn=lambda: children.die_with_parent(signal.SIGTERM))
@@ -47,7 +49,8 @@ class XServer:
             raise
         os.close(read_end)
         self.display = f":{number}"
-        self.framebuffer = os.path.join(self._dir.name, "Xvfb_screen0")
+        self.framebuffer = (os.path.join(self._dir.name, "Xvfb_screen0") if screen_file
+                            else None)
 
     def __enter__(self):
         return self
@@ -194,6 +197,8 @@ class XServer:
 
     def grab(self):
         """The whole screen as it is now, an Image."""
+        if not self.framebuffer:
+            raise RigError("this X server keeps no screen file (screen_file=False)")
         with open(self.framebuffer, "rb") as screen:
             return read_xwd(screen.read())
 

@@ -121,9 +121,9 @@ class Hardening(unittest.TestCase):
         return directions[0]
 
     def quit_and_finish(self, game, timeout=rig.DEFAULT_TIMEOUT):
-        """q, the report, the console key; returns the exit status."""
+        """q, the whole quit report, the console key; returns the exit status."""
         game.key("q")
-        game.wait_for_output(rig.REPORT_END, timeout)
+        rig.check_report(rig.report_of(game.wait_for_output(rig.REPORT_END, timeout)))
         game.send_console_key(timeout=timeout)
         return game.wait_exit(timeout)
 
@@ -267,8 +267,9 @@ class Memory(Hardening):
         # One rendering thread: valgrind runs threads one at a time anyway.
         env = {"LP_NUM_THREADS": "0"}
         try:
+            # Standard error apart, so the terminal holds the report alone.
             with rig.start_game(rig.options.game, cwd=folder, env=env, screen=VALGRIND_SCREEN,
-                                wrapper=self.valgrind(log)) as game:
+                                wrapper=self.valgrind(log), stderr=self.stderr_file()) as game:
                 status = play(game)
         finally:
             rig.keep_file(log, artifact)
@@ -348,11 +349,8 @@ class LongPlay(Hardening):
             game.send_console_key()
             status = game.wait_exit()
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")
-        report = rig.report_of(output)
-        problems = rig.report_problems(
-            report, rig.expected_report(won=True, shortest=shortest, moves=accepted))
-        self.assertEqual(problems, [], f"expected a win with the counts of {accepted} "
-                         f"accepted steps, got {report}")
+        # The counts: the accepted steps, every one of them.
+        rig.check_report(rig.report_of(output), won=True, shortest=shortest, moves=accepted)
 
 
 class WindowClosed(Hardening):

@@ -42,10 +42,6 @@ class Play(unittest.TestCase):
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")
         return rig.report_of(output)
 
-    def check_report(self, report, what, **shape):
-        problems = rig.report_problems(report, rig.expected_report(**shape))
-        self.assertEqual(problems, [], f"expected {what}, got {report}")
-
     def test_shortest_route_is_a_perfect_game(self):
         with self.start() as game:
             game.window()
@@ -58,7 +54,7 @@ class Play(unittest.TestCase):
             report = self.finish(game)
             self.assertEqual(game.terminal_settings(), settings_before,
                              "expected the terminal's settings restored after the key wait")
-        self.check_report(report, "a perfect win", won=True, shortest=shortest, moves=shortest)
+        rig.check_report(report, won=True, shortest=shortest, moves=shortest)
 
     def test_a_detour_shows_two_more_steps_and_no_best_line(self):
         with self.start() as game:
@@ -68,8 +64,7 @@ class Play(unittest.TestCase):
             self.walk(game, [away, rig.OPPOSITE[away]])
             self.walk(game, self.route_to_goal(game))
             report = self.finish(game)
-        self.check_report(report, "a win with a detour", won=True, shortest=shortest,
-                          moves=shortest + 2)
+        rig.check_report(report, won=True, shortest=shortest, moves=shortest + 2)
         self.assertNotIn(rig.BEST, report)
 
     def test_walls_block_and_keys_during_a_step_are_dropped(self):
@@ -102,13 +97,13 @@ class Play(unittest.TestCase):
                 game.key(direction)
                 game.key("q")
             report = self.finish(game)
-        self.check_report(report, "the quit report")
+        rig.check_report(report)
 
     def test_ctrl_c_in_the_key_wait_counts_as_the_key(self):
         with self.start() as game:
             game.window()
             game.key("q")
-            game.wait_for_output(rig.REPORT_END)
+            rig.check_report(rig.report_of(game.wait_for_output(rig.REPORT_END)))
             game.send_console_key("\x03")
             self.assertEqual(game.wait_exit(), 0, "expected Ctrl-C to end the wait with status 0")
 
@@ -141,8 +136,7 @@ class Play(unittest.TestCase):
                 game.kill()
                 game.wait()
         self.assertEqual(game.returncode, 0)
-        report = rig.report_of(output.decode())
-        self.check_report(report, "the quit report on standard output")
+        rig.check_report(rig.report_of(output.decode()))
 
 
 if __name__ == "__main__":

@@ -48,9 +48,7 @@ class StartUp(unittest.TestCase):
                 if game.exited():
                     self.fail("expected the game to wait for a console key, but it "
                               f"ended with status {game.wait_exit()}")
-                report = rig.report_of(output)
-                problems = rig.report_problems(report, rig.expected_report())
-                self.assertEqual(problems, [], f"expected the quit report, got {report}")
+                rig.check_report(rig.report_of(output))
                 game.send_console_key("k")
                 status = game.wait_exit()
                 self.assertEqual(status, 0, f"expected exit status 0, got {status}")

@@ -110,9 +110,7 @@ class InstalledGameTest(unittest.TestCase):
                 raise AssertionError(f"{error}; standard error: {stderr_text()!r}") from error
         self.assertEqual(status, 0, f"expected exit status 0, got {status}; "
                          f"standard error: {stderr_text()!r}")
-        report = rig.report_of(output)
-        problems = rig.report_problems(report, rig.expected_report())
-        self.assertEqual(problems, [], f"expected the quit report, got {report}")
+        rig.check_report(rig.report_of(output))
         self.assertNotIn(LOAD_FAILURE, stderr_text(), "expected the textures to load")
 
     def test_installed_launcher_plays_from_another_folder(self):

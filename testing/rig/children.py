@@ -8,6 +8,7 @@ import contextlib
 import ctypes
 import os
 import signal
+import threading
 
 _live = {}  # pid: the signal that ends it (Xvfb cleans up on SIGTERM)
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -50,8 +51,8 @@ def _exit_on_signal(signum, _frame):
 
 def _install_handlers():
     global _handlers_installed
-    if _handlers_installed:
-        return
+    if _handlers_installed or threading.current_thread() is not threading.main_thread():
+        return  # only the main thread may set signal handlers
     _handlers_installed = True
     atexit.register(_kill_all)
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):

@@ -17,6 +17,7 @@ int32_t step_z = 0;
 bool moving = false;
 int32_t move_count = 0;
 int32_t shortest_path = 0;
+uint32_t maze_seed = 0;
 
 int32_t main_window = 0;
 uint32_t wall_texture = UINT32_MAX;

@@ -28,6 +28,7 @@ extern int32_t step_z;         // ball's offset from its cell along Z during a s
 extern bool moving;            // true while a one-cell step is being animated
 extern int32_t move_count;     // steps the player has started
 extern int32_t shortest_path;  // breadth-first distance from the start to the goal
+extern uint32_t maze_seed;     // the seed the maze was generated from, named at the end
 
 extern int32_t main_window;     // GLUT identifier of the game window
 extern uint32_t wall_texture;   // GL texture name of the walls; all bits set until uploaded

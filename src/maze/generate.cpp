@@ -95,6 +95,7 @@ void generate_maze_from_seed(uint32_t seed)
 {
     maze_cols = MAZE_SIZE;
     maze_rows = MAZE_SIZE;
+    maze_seed = seed;
     seed_random(seed);
     lay_border_and_interior();
     place_random_walls();
@@ -109,6 +110,15 @@ void generate_maze()
     std::printf("Loading... Please Wait.\n");
     std::fflush(stdout);  // seen on the console before generation, even through a pipe
     generate_maze_from_seed(static_cast<uint32_t>(std::time(nullptr)));
+    std::printf("Loading complete.\n");
+    std::fflush(stdout);
+}
+
+void generate_chosen_maze(uint32_t seed)
+{
+    std::printf("Loading... Please Wait.\n");
+    std::fflush(stdout);
+    generate_maze_from_seed(seed);
     std::printf("Loading complete.\n");
     std::fflush(stdout);
 }

@@ -7,8 +7,12 @@
 // Prints the two progress lines around a generation seeded from the clock.
 void generate_maze();
 
+// The same, from the seed the player chose instead of the clock's.
+void generate_chosen_maze(uint32_t seed);
+
 // The whole generation from a chosen seed, silent; the same seed always gives
-// the same maze, start, goal and shortest path.
+// the same maze, start, goal and shortest path, in this version and every
+// later one, since a seed is how players name a maze. Sets maze_seed.
 void generate_maze_from_seed(uint32_t seed);
 
 // The phases in their order, for tests that look between them.

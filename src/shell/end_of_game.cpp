@@ -1,4 +1,6 @@
-// finish_game never returns: the main loop is not resumed after it.
+// finish_game never returns: the main loop is not resumed after it. After the
+// report it names the maze's seed on standard error, so standard output holds
+// the report alone.
 #include "shell/end_of_game.h"
 
 #include <GL/freeglut.h>
@@ -6,6 +8,7 @@
 #include <cstdlib>
 
 #include "maze/game_state.h"
+#include "shell/command_line.h"
 #include "shell/console_key.h"
 #include "shell/report.h"
 
@@ -38,6 +41,7 @@ void finish_game(bool won)
     close_window_now();
     print_report(stdout, won, shortest_path, move_count);
     std::fflush(stdout);  // the whole report is on the screen before the wait
+    print_replay_line(stderr, maze_seed);
     wait_for_console_key();
     std::exit(0);
 }

@@ -1,14 +1,19 @@
-// Kelvaron 2: start-up. The maze is generated first, on the console, before
-// GLUT is touched; then the window, the render state, the callbacks and the
-// textures come to life in that order, so the first frame finds everything
-// ready. The GLUT main loop never returns: the game ends in finish_game.
+// Kelvaron 2: start-up. The command line is read first, so --help, --version
+// and a usage error end the program before anything else happens. Then the
+// maze is generated, on the console, before GLUT is touched; then the window,
+// the render state, the callbacks and the textures come to life in that
+// order, so the first frame finds everything ready. The GLUT main loop never
+// returns: the game ends in finish_game.
 #include <GL/freeglut.h>
+
+#include <cstdio>
 
 #include "maze/game_state.h"
 #include "maze/generate.h"
 #include "play/movement.h"
 #include "render/render_state.h"
 #include "render/scene.h"
+#include "shell/command_line.h"
 #include "shell/end_of_game.h"
 
 // Play knows nothing of GLUT, so it names the arrow keys itself; here, where
@@ -19,8 +24,14 @@ static_assert(KEY_LEFT == GLUT_KEY_LEFT && KEY_UP == GLUT_KEY_UP && KEY_RIGHT ==
 
 int main(int argc, char** argv)
 {
-    generate_maze();
-    glutInit(&argc, argv);
+    const CommandLine command = read_command_line(argc, argv);
+    if (command.action != ACTION_PLAY) return answer_command_line(command, stdout, stderr);
+    if (command.seed_given)
+        generate_chosen_maze(command.seed);
+    else
+        generate_maze();
+    int glut_argc = command.glut_argc;  // argv now starts with GLUT's own options
+    glutInit(&glut_argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(800, 600);
     main_window = glutCreateWindow("Kelvaron 2");

@@ -1,0 +1,190 @@
+// The options a player can give, and GLUT's, which freeglut reads itself in
+// glutInit: we only check that each has its value and leave it in place.
+// The program is always named "kelvaron" in what it prints, since players
+// start it through the launcher of that name, whatever argv[0] says.
+#include "shell/command_line.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+
+#ifndef KELVARON_VERSION
+#error "the build defines KELVARON_VERSION, the project's version"
+#endif
+
+namespace {
+
+const char USAGE[] =
+    "Usage: kelvaron [--seed N] [GLUT options]\n"
+    "       kelvaron --help | --version\n"
+    "\n"
+    "Kelvaron 2: roll the red ball through a random 3D maze to the black goal.\n"
+    "The maze is built on the console; then the game fills the screen. When it\n"
+    "ends, the console shows a report and waits for one key.\n"
+    "\n"
+    "Controls:\n"
+    "  Left, Right, Up, Down  roll the ball one cell; Up rolls it away from you\n"
+    "  Esc, Q, q              end the game\n"
+    "\n"
+    "Textures: the wall and floor pictures 1.bmp and 2.bmp are read from the\n"
+    "working directory (the installed kelvaron command runs the game in its\n"
+    "data folder).\n"
+    "\n"
+    "Options:\n"
+    "  --seed N       play the maze of seed N (0 to 4294967295) instead of the\n"
+    "                 clock's; the end of every game names the seed it had\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "  -display NAME  the X display to play on, instead of $DISPLAY\n"
+    "  -direct, -indirect, -gldebug, -sync, -iconic, -geometry WxH+X+Y\n"
+    "                 GLUT's other options, handed to it unchanged; full screen\n"
+    "                 overrides -geometry\n";
+
+const char VERSION_LINE[] = "kelvaron " KELVARON_VERSION "\n";
+
+const char SEED_MISSING[] = "--seed needs a whole number from 0 to 4294967295";
+const char SEED_BAD[] = "--seed takes a whole number from 0 to 4294967295, not";
+
+struct GlutOption {
+    const char* name;
+    const char* missing_value;  // the problem when its value is missing; null if it takes none
+};
+
+const GlutOption GLUT_OPTIONS[] = {
+    {"-display", "-display needs the name of an X display, such as :0"},
+    {"-geometry", "-geometry needs a window geometry, such as 800x600+0+0"},
+    {"-direct", nullptr},
+    {"-indirect", nullptr},
+    {"-iconic", nullptr},
+    {"-gldebug", nullptr},
+    {"-sync", nullptr},
+};
+
+const GlutOption* find_glut_option(const char* argument)
+{
+    for (const GlutOption& option : GLUT_OPTIONS)
+        if (std::strcmp(argument, option.name) == 0) return &option;
+    return nullptr;
+}
+
+// Plain decimal digits only: no sign, space or base prefix, which strtoul
+// would take (and "-1" would wrap round to the largest seed).
+bool parse_seed(const char* text, uint32_t& seed)
+{
+    if (*text == '\0') return false;
+    uint64_t value = 0;
+    for (const char* at = text; *at != '\0'; ++at) {
+        if (*at < '0' || *at > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+        if (value > UINT32_MAX) return false;
+    }
+    seed = static_cast<uint32_t>(value);
+    return true;
+}
+
+CommandLine decided(CommandAction action)
+{
+    CommandLine command{};
+    command.action = action;
+    return command;
+}
+
+CommandLine usage_error(const char* problem, const char* argument)
+{
+    CommandLine command = decided(ACTION_USAGE_ERROR);
+    command.problem = problem;
+    command.argument = argument;
+    return command;
+}
+
+// Control characters are shown escaped, so the line stays one line whatever
+// the argument holds.
+void print_quoted(std::FILE* err, const char* text)
+{
+    std::fputc('\'', err);
+    for (const char* at = text; *at != '\0'; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte < 0x20 || byte == 0x7f)
+            std::fprintf(err, "\\x%02x", byte);
+        else
+            std::fputc(byte, err);
+    }
+    std::fputc('\'', err);
+}
+
+void print_usage_error(std::FILE* err, const CommandLine& command)
+{
+    std::fprintf(err, "kelvaron: %s", command.problem);
+    if (command.argument) {
+        std::fputc(' ', err);
+        print_quoted(err, command.argument);
+    }
+    std::fprintf(err, " (see kelvaron --help)\n");
+    std::fflush(err);
+}
+
+int write_answer(const char* text, const char* what, std::FILE* out, std::FILE* err)
+{
+    errno = 0;
+    if (std::fputs(text, out) >= 0 && std::fflush(out) == 0) return 0;
+    const int reason = errno;
+    std::fprintf(err, "kelvaron: could not write %s: %s\n", what,
+                 reason != 0 ? std::strerror(reason) : "write error");
+    return 1;
+}
+
+}  // namespace
+
+CommandLine read_command_line(int argc, char** argv)
+{
+    CommandLine command = decided(ACTION_PLAY);
+    int kept = argc > 0 ? 1 : 0;  // argv[0] stays where it is
+    for (int at = 1; at < argc; ++at) {
+        const char* argument = argv[at];
+        const char* seed_text = nullptr;
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)
+            return decided(ACTION_USAGE);
+        if (std::strcmp(argument, "--version") == 0) return decided(ACTION_VERSION);
+        if (std::strcmp(argument, "--seed") == 0) {
+            if (at + 1 == argc) return usage_error(SEED_MISSING, nullptr);
+            seed_text = argv[++at];
+        } else if (std::strncmp(argument, "--seed=", 7) == 0) {
+            seed_text = argument + 7;
+        }
+        if (seed_text) {
+            if (!parse_seed(seed_text, command.seed)) return usage_error(SEED_BAD, seed_text);
+            command.seed_given = true;
+            continue;
+        }
+        const GlutOption* option = find_glut_option(argument);
+        if (!option)
+            return usage_error(argument[0] == '-' ? "unknown option" : "unexpected argument",
+                               argument);
+        argv[kept++] = argv[at];
+        if (option->missing_value) {
+            if (at + 1 == argc) return usage_error(option->missing_value, nullptr);
+            argv[kept++] = argv[++at];
+        }
+    }
+    command.glut_argc = kept;
+    return command;
+}
+
+int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* err)
+{
+    switch (command.action) {
+    case ACTION_USAGE: return write_answer(USAGE, "the usage", out, err);
+    case ACTION_VERSION: return write_answer(VERSION_LINE, "the version", out, err);
+    case ACTION_USAGE_ERROR: print_usage_error(err, command); return 2;
+    case ACTION_PLAY: break;
+    }
+    return 0;
+}
+
+void print_replay_line(std::FILE* err, uint32_t seed)
+{
+    std::fprintf(
+        err, "kelvaron: seed %" PRIu32 "; play this maze again with kelvaron --seed %" PRIu32 "\n",
+        seed, seed);
+    std::fflush(err);
+}

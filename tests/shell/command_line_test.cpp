@@ -1,0 +1,313 @@
+// The command line as a player and GLUT see it: which decision each argument
+// list gives, what is left in argv for glutInit, and the exact lines written
+// for the usage, the version, a usage error and the seed at the end.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+// A writable argv of the program's name and `words`, as main receives it.
+struct Argv {
+    std::vector<std::string> storage;
+    std::vector<char*> pointers;
+
+    explicit Argv(const Words& words) : storage{"kelvaron"}
+    {
+        storage.insert(storage.end(), words.begin(), words.end());
+        for (std::string& word : storage) pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(storage.size()); }
+    Words first(int count) const { return Words(pointers.begin(), pointers.begin() + count); }
+};
+
+std::string joined(const Words& words)
+{
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    return "[" + text + "]";
+}
+
+// What a decision writes on its two streams, and its exit status.
+struct Answer {
+    int status;
+    std::string out, err;
+};
+
+std::string text_of(std::FILE* stream, char*& buffer, size_t& size)
+{
+    std::fclose(stream);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+Answer answer(const CommandLine& command)
+{
+    char *out_buffer = nullptr, *err_buffer = nullptr;
+    size_t out_size = 0, err_size = 0;
+    std::FILE* out = open_memstream(&out_buffer, &out_size);
+    std::FILE* err = open_memstream(&err_buffer, &err_size);
+    Answer got;
+    got.status = answer_command_line(command, out, err);
+    got.out = text_of(out, out_buffer, out_size);
+    got.err = text_of(err, err_buffer, err_size);
+    return got;
+}
+
+// -- arguments that play -------------------------------------------------
+
+struct PlayCase {
+    const char* name;
+    Words words;
+    bool seed_given;
+    uint32_t seed;
+    Words for_glut;  // what glutInit must get after the program's name
+};
+
+void PrintTo(const PlayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const PlayCase PLAY_CASES[] = {
+    {"nothing", {}, false, 0, {}},
+    {"every_glut_option_in_order",
+     {"-sync", "-display", ":3", "-geometry", "10x10+1+1", "-direct", "-iconic", "-gldebug"},
+     false,
+     0,
+     {"-sync", "-display", ":3", "-geometry", "10x10+1+1", "-direct", "-iconic", "-gldebug"}},
+    {"indirect", {"-indirect"}, false, 0, {"-indirect"}},
+    {"both_contexts_left_for_glut_to_refuse",
+     {"-direct", "-indirect"},
+     false,
+     0,
+     {"-direct", "-indirect"}},
+    {"seed_zero", {"--seed", "0"}, true, 0, {}},
+    {"seed_largest", {"--seed", "4294967295"}, true, 4294967295u, {}},
+    {"seed_with_equals", {"--seed=42"}, true, 42, {}},
+    {"seed_with_leading_zeros", {"--seed", "007"}, true, 7, {}},
+    {"seed_among_glut_options",
+     {"-display", ":1", "--seed", "9", "-sync"},
+     true,
+     9,
+     {"-display", ":1", "-sync"}},
+    {"last_seed_counts", {"--seed", "1", "--seed=2"}, true, 2, {}},
+    {"a_glut_value_is_taken_as_it_is", {"-display", "--seed"}, false, 0, {"-display", "--seed"}},
+    {"a_glut_value_may_look_like_help", {"-geometry", "--help"}, false, 0, {"-geometry", "--help"}},
+};
+
+class PlayTest : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(PlayTest, GivesTheSeedAndLeavesGlutItsOptions)
+{
+    const PlayCase& c = GetParam();
+    Argv argv(c.words);
+    const CommandLine command = read_command_line(argv.argc(), argv.pointers.data());
+    ASSERT_EQ(command.action, ACTION_PLAY) << "for " << joined(c.words);
+    EXPECT_EQ(command.seed_given, c.seed_given) << "seed given, for " << joined(c.words);
+    EXPECT_EQ(command.seed, c.seed) << "seed, for " << joined(c.words);
+    Words expected{"kelvaron"};
+    expected.insert(expected.end(), c.for_glut.begin(), c.for_glut.end());
+    EXPECT_EQ(joined(argv.first(command.glut_argc)), joined(expected))
+        << "arguments for glutInit, from " << joined(c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, PlayTest, ::testing::ValuesIn(PLAY_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, WithoutOptionsOfOursArgvIsUntouched)
+{
+    Argv argv({"-display", ":7", "-iconic"});
+    const std::vector<char*> before = argv.pointers;
+    const CommandLine command = read_command_line(argv.argc(), argv.pointers.data());
+    EXPECT_EQ(command.glut_argc, argv.argc());
+    EXPECT_EQ(argv.pointers, before) << "expected argv's pointers in their places";
+}
+
+TEST(CommandLine, AnEmptyArgvPlays)
+{
+    char* none[] = {nullptr};
+    const CommandLine command = read_command_line(0, none);
+    EXPECT_EQ(command.action, ACTION_PLAY);
+    EXPECT_EQ(command.glut_argc, 0);
+}
+
+// -- arguments that end the program ----------------------------------------
+
+struct EndCase {
+    const char* name;
+    Words words;
+    int status;
+    std::string err;  // the usage error's whole line; empty for --help and --version
+};
+
+void PrintTo(const EndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const std::string SEED_MISSING =
+    "kelvaron: --seed needs a whole number from 0 to 4294967295 (see kelvaron --help)\n";
+
+std::string bad_seed(const std::string& quoted)
+{
+    return "kelvaron: --seed takes a whole number from 0 to 4294967295, not '" + quoted +
+           "' (see kelvaron --help)\n";
+}
+
+std::string refused(const std::string& what, const std::string& quoted)
+{
+    return "kelvaron: " + what + " '" + quoted + "' (see kelvaron --help)\n";
+}
+
+const EndCase END_CASES[] = {
+    {"help", {"--help"}, 0, ""},
+    {"h", {"-h"}, 0, ""},
+    {"help_after_a_seed", {"--seed", "3", "--help"}, 0, ""},
+    {"help_before_a_fault", {"--help", "--bogus"}, 0, ""},
+    {"version", {"--version"}, 0, ""},
+    {"version_before_help", {"--version", "--help"}, 0, ""},
+    {"seed_missing", {"--seed"}, 2, SEED_MISSING},
+    {"seed_too_large", {"--seed", "4294967296"}, 2, bad_seed("4294967296")},
+    {"seed_far_too_large",
+     {"--seed", "99999999999999999999999"},
+     2,
+     bad_seed("99999999999999999999999")},
+    {"seed_negative", {"--seed", "-1"}, 2, bad_seed("-1")},
+    {"seed_signed", {"--seed", "+1"}, 2, bad_seed("+1")},
+    {"seed_spaced", {"--seed", " 1"}, 2, bad_seed(" 1")},
+    {"seed_empty", {"--seed", ""}, 2, bad_seed("")},
+    {"seed_empty_after_equals", {"--seed="}, 2, bad_seed("")},
+    {"seed_hexadecimal", {"--seed", "0x10"}, 2, bad_seed("0x10")},
+    {"seed_fraction", {"--seed", "1.5"}, 2, bad_seed("1.5")},
+    {"seed_word", {"--seed", "abc"}, 2, bad_seed("abc")},
+    {"unknown_long_option", {"--bogus"}, 2, refused("unknown option", "--bogus")},
+    {"unknown_short_option", {"-x"}, 2, refused("unknown option", "-x")},
+    {"glut_option_spelt_long", {"--display", ":0"}, 2, refused("unknown option", "--display")},
+    {"single_dash_help", {"-help"}, 2, refused("unknown option", "-help")},
+    {"double_dash", {"--"}, 2, refused("unknown option", "--")},
+    {"stray_word", {"maze"}, 2, refused("unexpected argument", "maze")},
+    {"stray_word_after_a_seed", {"--seed", "5", "5"}, 2, refused("unexpected argument", "5")},
+    {"fault_before_help", {"--bogus", "--help"}, 2, refused("unknown option", "--bogus")},
+    {"control_characters_escaped", {"a\nb\x1b"}, 2, refused("unexpected argument", "a\\x0ab\\x1b")},
+    {"display_missing",
+     {"-display"},
+     2,
+     "kelvaron: -display needs the name of an X display, such as :0 (see kelvaron --help)\n"},
+    {"geometry_missing",
+     {"-sync", "-geometry"},
+     2,
+     "kelvaron: -geometry needs a window geometry, such as 800x600+0+0 "
+     "(see kelvaron --help)\n"},
+};
+
+class EndTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(EndTest, WritesItsAnswerAndGivesItsStatus)
+{
+    const EndCase& c = GetParam();
+    Argv argv(c.words);
+    const CommandLine command = read_command_line(argv.argc(), argv.pointers.data());
+    ASSERT_NE(command.action, ACTION_PLAY) << "for " << joined(c.words);
+    const Answer got = answer(command);
+    EXPECT_EQ(got.status, c.status) << "exit status, for " << joined(c.words);
+    EXPECT_EQ(got.err, c.err) << "standard error, for " << joined(c.words);
+    if (c.status == 2) {
+        EXPECT_EQ(got.out, "") << "standard output of a usage error";
+    } else {
+        EXPECT_NE(got.out, "") << "standard output, for " << joined(c.words);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, EndTest, ::testing::ValuesIn(END_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+CommandLine read_words(const Words& words)
+{
+    Argv argv(words);
+    return read_command_line(argv.argc(), argv.pointers.data());
+}
+
+TEST(CommandLine, VersionIsOneLine)
+{
+    const Answer got = answer(read_words({"--version"}));
+    EXPECT_EQ(got.out, "kelvaron 2.1\n");
+}
+
+TEST(CommandLine, UsageTellsWhatThePlayerNeeds)
+{
+    const Answer got = answer(read_words({"--help"}));
+    EXPECT_EQ(got.out.rfind("Usage: kelvaron [--seed N] [GLUT options]\n", 0), 0u)
+        << "expected the usage line first, got:\n"
+        << got.out;
+    const char* const mentions[] = {"maze",      "Left, Right, Up, Down",
+                                    "Esc, Q, q", "1.bmp",
+                                    "2.bmp",     "working directory",
+                                    "--seed N",  "-h, --help",
+                                    "--version", "-display NAME",
+                                    "-direct",   "-indirect",
+                                    "-gldebug",  "-sync",
+                                    "-iconic",   "-geometry"};
+    for (const char* mention : mentions)
+        EXPECT_NE(got.out.find(mention), std::string::npos)
+            << "expected the usage to mention " << mention << ", got:\n"
+            << got.out;
+    size_t widest = 0;
+    for (size_t start = 0, end = 0; start < got.out.size(); start = end + 1) {
+        end = got.out.find('\n', start);
+        widest = std::max(widest, end - start);
+    }
+    EXPECT_LE(widest, 79u) << "expected the usage to fit an 80-column terminal";
+}
+
+TEST(CommandLine, AFailedWriteOfTheAnswerExitsOne)
+{
+    struct Failing {
+        const char* word;
+        const char* err;
+    };
+    const Failing cases[] = {
+        {"--help", "kelvaron: could not write the usage: No space left on device\n"},
+        {"--version", "kelvaron: could not write the version: No space left on device\n"},
+    };
+    for (const Failing& c : cases) {
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr) << "expected /dev/full to open for writing";
+        char* err_buffer = nullptr;
+        size_t err_size = 0;
+        std::FILE* err = open_memstream(&err_buffer, &err_size);
+        const int status = answer_command_line(read_words({c.word}), full, err);
+        std::fclose(full);
+        EXPECT_EQ(status, 1) << "exit status of " << c.word << " to /dev/full";
+        EXPECT_EQ(text_of(err, err_buffer, err_size), c.err) << "standard error of " << c.word;
+    }
+}
+
+TEST(CommandLine, TheReplayLineNamesTheSeedAndItsCommand)
+{
+    const std::pair<uint32_t, std::string> cases[] = {
+        {0, "kelvaron: seed 0; play this maze again with kelvaron --seed 0\n"},
+        {4294967295u,
+         "kelvaron: seed 4294967295; play this maze again with kelvaron --seed 4294967295\n"},
+    };
+    for (const auto& [seed, expected] : cases) {
+        char* buffer = nullptr;
+        size_t size = 0;
+        std::FILE* err = open_memstream(&buffer, &size);
+        print_replay_line(err, seed);
+        EXPECT_EQ(text_of(err, buffer, size), expected) << "for seed " << seed;
+    }
+}
+
+}  // namespace

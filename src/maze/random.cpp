@@ -1,5 +1,7 @@
 // A linear congruential generator with the classic constants; only the high
 // bits are returned, since the low bits of such a generator repeat quickly.
+// The constants are fixed for good: a seed names a maze that players replay
+// and share, and tests/maze pins the sequence and the mazes it gives.
 #include "maze/random.h"
 
 static uint32_t random_state = 1;  // advanced by every draw; set once per maze

@@ -19,3 +19,9 @@ foreach(dir KELVARON_INSTALL_GAMESDIR KELVARON_INSTALL_PROGRAMDIR KELVARON_INSTA
                         "installed tree can move; got ${${dir}}")
   endif()
 endforeach()
+
+# The same folders as full paths, for the prefix the build is configured
+# with (/usr for the Debian package): the manual page names them so.
+foreach(dir GAMESDIR PROGRAMDIR DATADIR)
+  set(KELVARON_FULL_${dir} "${CMAKE_INSTALL_PREFIX}/${KELVARON_INSTALL_${dir}}")
+endforeach()

@@ -32,7 +32,7 @@ const char USAGE[] =
     "\n"
     "Options:\n"
     "  --seed N       play the maze of seed N (0 to 4294967295) instead of the\n"
-    "                 clock's; the end of every game names the seed it had\n"
+    "                 clock's; every game ends by naming its seed\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "  -display NAME  the X display to play on, instead of $DISPLAY\n"

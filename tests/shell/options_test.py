@@ -1,0 +1,152 @@
+"""The command line of the real game, where no X server is needed: --help,
+--version, usage errors, a failed write of the answer, GLUT's options
+reaching glutInit, and the manual page that documents them. The game runs
+with DISPLAY unset, so any step that reached GLUT would show as GLUT's own
+"failed to open display" and status 1.
+
+    options_test.py --game BIN --assets DIR --manual PAGE --data-dir DIR
+                    [unittest names, e.g. Options.test_usage_errors]
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+LIMIT = 60  # seconds for one run of the game; generation takes milliseconds
+PROGRESS = "Loading... Please Wait.\nLoading complete.\n"
+NO_DISPLAY = ":99999"  # a display no test machine has
+GLUT_OPTIONS = ("-display", "-geometry", "-direct", "-indirect", "-iconic", "-gldebug", "-sync")
+
+options = None
+
+
+def run_game(*args, stdout=subprocess.PIPE):
+    env = {name: value for name, value in os.environ.items() if name != "DISPLAY"}
+    return subprocess.run([options.game, *args], cwd=options.assets, env=env,
+                          stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
+                          text=True, timeout=LIMIT)
+
+
+def shown(args):
+    return " ".join(args) or "(no arguments)"
+
+
+class Options(unittest.TestCase):
+
+    def test_help_and_version_answer_at_once(self):
+        usage = run_game("--help").stdout
+        self.assertTrue(usage.startswith("Usage: kelvaron "),
+                        f"expected the usage from --help, got {usage!r}")
+        cases = [
+            (("--help",), usage),
+            (("-h",), usage),
+            (("--seed", "7", "-display", NO_DISPLAY, "--help"), usage),
+            (("--version",), "kelvaron 2.1\n"),
+            (("--version", "--bogus"), "kelvaron 2.1\n"),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=shown(args)):
+                done = run_game(*args)
+                self.assertEqual((done.returncode, done.stdout, done.stderr), (0, expected, ""),
+                                 f"expected status 0, the answer alone and nothing on "
+                                 f"standard error for {shown(args)}")
+
+    def test_usage_errors_are_one_line_before_anything_else(self):
+        cases = [
+            (("--bogus",), "'--bogus'"),
+            (("maze",), "'maze'"),
+            (("--seed",), "--seed"),
+            (("--seed", "4294967296"), "'4294967296'"),
+            (("--seed", "-1"), "'-1'"),
+            (("--seed=12x",), "'12x'"),
+            (("-display",), "-display"),
+            (("-sync", "-geometry"), "-geometry"),
+            (("-display", NO_DISPLAY, "--help!"), "'--help!'"),
+            (("--seed", "5", "extra"), "'extra'"),
+        ]
+        for args, named in cases:
+            with self.subTest(args=shown(args)):
+                done = run_game(*args)
+                self.assertEqual(done.returncode, 2, f"expected status 2 for {shown(args)}, "
+                                 f"got {done.returncode}; standard error {done.stderr!r}")
+                self.assertEqual(done.stdout, "", "expected nothing on standard output (no "
+                                 "progress lines: the maze is not generated)")
+                lines = done.stderr.splitlines(keepends=True)
+                self.assertEqual(len(lines), 1, f"expected one line on standard error, "
+                                 f"got {lines}")
+                line = lines[0]
+                self.assertTrue(line.startswith("kelvaron: ") and line.endswith("\n"),
+                                f"expected a line that starts 'kelvaron: ', got {line!r}")
+                self.assertIn(named, line, f"expected the line to name {named}")
+                self.assertIn("kelvaron --help", line, "expected the line to point to --help")
+
+    def test_a_failed_write_of_the_answer_exits_one(self):
+        for word, what in (("--help", "usage"), ("--version", "version")):
+            with self.subTest(option=word), open("/dev/full", "w") as full:
+                done = run_game(word, stdout=full)
+                self.assertEqual(done.returncode, 1, f"expected status 1 for {word} to /dev/full, "
+                                 f"got {done.returncode}")
+                expected = f"kelvaron: could not write the {what}: No space left on device\n"
+                self.assertEqual(done.stderr, expected, "expected the reason on standard error")
+
+    def test_glut_gets_its_options_as_they_came(self):
+        open_failed = f"failed to open display '{NO_DISPLAY}'"
+        cases = [
+            (("-display", NO_DISPLAY), open_failed),
+            (("--seed", "42", "-display", NO_DISPLAY), open_failed),
+            (("-sync", "-display", NO_DISPLAY, "--seed=42", "-iconic"), open_failed),
+            (("-direct", "-indirect"), "-direct and -indirect cannot be both specified"),
+        ]
+        for args, glut_says in cases:
+            with self.subTest(args=shown(args)):
+                done = run_game(*args)
+                self.assertEqual(done.returncode, 1, f"expected GLUT's status 1 for "
+                                 f"{shown(args)}, got {done.returncode}")
+                self.assertEqual(done.stdout, PROGRESS,
+                                 "expected the progress lines before GLUT is touched")
+                self.assertIn(glut_says, done.stderr, "expected GLUT's own message")
+                self.assertTrue(done.stderr.startswith("freeglut "),
+                                f"expected only GLUT on standard error, got {done.stderr!r}")
+
+    def test_the_manual_page_documents_the_options_and_the_installed_files(self):
+        env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
+        done = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", options.manual],
+                              capture_output=True, text=True, env=env, timeout=LIMIT)
+        self.assertEqual((done.returncode, done.stderr), (0, ""),
+                         "expected the manual page to render without warnings")
+        page = re.sub(r".\x08", "", done.stdout)  # no overstrike, whatever the pager
+        sections = dict(re.findall(r"^([A-Z][A-Z ]+)\n(.*?)(?=^[A-Z][A-Z ]+\n|\Z)", page,
+                                   re.MULTILINE | re.DOTALL))
+        for name in ("SYNOPSIS", "OPTIONS", "FILES", "EXIT STATUS", "SEE ALSO"):
+            self.assertIn(name, sections, f"expected a section {name}, got {list(sections)}")
+        usage = run_game("--help").stdout.split("Options:\n", 1)[1]
+        for option in sorted(set(re.findall(r"(?<![\w-])--?[a-z]+", usage))):
+            self.assertRegex(sections["OPTIONS"], rf"(?m)^ {{7}}(.*, )?{re.escape(option)}\b",
+                             f"expected the manual page's OPTIONS to describe {option}, "
+                             "which --help lists")
+        for option in GLUT_OPTIONS:
+            self.assertIn(option, sections["OPTIONS"], f"expected GLUT's {option} described")
+        for name in ("1.bmp", "2.bmp"):
+            path = os.path.join(options.data_dir, name)
+            self.assertIn(path, sections["FILES"], f"expected FILES to give {path}")
+        for status in ("0", "1", "2"):
+            self.assertRegex(sections["EXIT STATUS"], rf"(?m)^ {{7}}{status} ",
+                             f"expected EXIT STATUS to explain status {status}")
+
+
+def main():
+    global options
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--manual", required=True)
+    parser.add_argument("--data-dir", required=True)
+    options, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()

@@ -19,6 +19,7 @@ it); scripts in tools/ and fuzz/ put testing/ on sys.path themselves.
         game.send_console_key()      # once the game waits for it
         assert game.wait_exit() == 0
     rig.check_report(rig.report_of(output))  # every line of the quit report
+    assert rig.after_report(game.output) == rig.replay_line(rig.clock_seconds(when)) + "\\n"
 
 RUNNING A TEST SCRIPT (running.py)
 run_tests(__doc__)  the main of a test script: puts --game, --assets,
@@ -78,6 +79,7 @@ Game:
   read_bytes(name) -> bytes the whole variable
   read_maze() -> [str]      `maze` as 42 rows (index Z) of 42 characters
   where(), goal() -> (x, z) the ball's cell, the goal's cell
+  seed() -> int             the seed the maze was generated from
   state() -> State          (player_x, player_z, step_x, step_z, moving,
                             move_count), see READS below
   wait_for_state(expected)  waits until state() reads exactly `expected`
@@ -156,6 +158,10 @@ report_problems(got, expected) -> [what differs, line by line]; [] if none
 check_report(got, won=False, shortest=None, moves=None) raises RigError
     listing every difference from expected_report(won, shortest, moves)
 report_of(output) -> the report's lines: everything after the progress lines
+    up to the report's last line
+after_report(output) -> what came after the report's last line: on the
+    terminal, replay_line(seed), the line on standard error that names the
+    maze's seed and the command that plays it again
 
 PICTURES (pictures.py) AND BMP FILES (bmp.py)
 Image(width, height, rgb): rows from the top, 3 bytes a pixel; .pixel(x, y),
@@ -197,8 +203,9 @@ from .game import (BOX_TITLE, TITLE, Game, State, clock_seconds, fixed_clock,
                    start_game)
 from .pictures import Image, png_bytes, read_xwd, solid_image
 from .report import (BANNER, BEST, CONGRATULATE, DEDICATION, LOADED, LOADING, REPORT_END,
-                     SEPARATOR, SERIES, FreeLine, check_report, expected_report, report_of,
-                     report_problems, shortest_line, your_path_line)
+                     SEPARATOR, SERIES, FreeLine, after_report, check_report,
+                     expected_report, replay_line, report_of, report_problems,
+                     shortest_line, your_path_line)
 from .running import artifact_path, keep_file, keep_picture, options, run_tests
 from .traced import Scene, Traced, differences, marked, trace_scene
 from .seeds import (CELL_OPEN, CELL_WALL, DIRECTIONS, MAZE_SIZE, OPPOSITE,
@@ -212,8 +219,8 @@ __all__ = [
     "BOX_TITLE", "TITLE", "Game", "State", "clock_seconds", "fixed_clock", "start_game",
     "Image", "png_bytes", "read_xwd", "solid_image",
     "BANNER", "BEST", "CONGRATULATE", "DEDICATION", "LOADED", "LOADING", "REPORT_END",
-    "SEPARATOR", "SERIES", "FreeLine", "check_report", "expected_report", "report_of",
-    "report_problems", "shortest_line", "your_path_line",
+    "SEPARATOR", "SERIES", "FreeLine", "after_report", "check_report", "expected_report",
+    "replay_line", "report_of", "report_problems", "shortest_line", "your_path_line",
     "artifact_path", "keep_file", "keep_picture", "options", "run_tests",
     "CELL_OPEN", "CELL_WALL", "DIRECTIONS", "MAZE_SIZE", "OPPOSITE", "distances_from",
     "is_open", "maze_for_seed", "open_directions", "parse_seed_tool", "shortest_route",

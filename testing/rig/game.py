@@ -355,6 +355,10 @@ class Game:
         """The goal's cell (goal_x, goal_z)."""
         return (self.read_var("goal_x"), self.read_var("goal_z"))
 
+    def seed(self):
+        """The seed the maze was generated from (maze_seed), unsigned."""
+        return int.from_bytes(self.read_bytes("maze_seed"), "little")
+
     # -- the window -----------------------------------------------------------
 
     def _server(self):

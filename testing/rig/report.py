@@ -1,5 +1,6 @@
-"""What the game prints on its console: the two progress lines and the
-boxed report at the end of the game, as the tests expect to read them. The
+"""What the game prints on its console: the two progress lines, the boxed
+report at the end of the game and the line after it on standard error that
+names the maze's seed, as the tests expect to read them. The
 report's free lines (the words under the box's top, the list of the series)
 are the game's own to choose, so they are known by their shape only."""
 
@@ -82,10 +83,26 @@ def check_report(got, won=False, shortest=None, moves=None):
         raise RigError(f"expected {kind}: " + "; ".join(problems) + f"; got {got}")
 
 
+def replay_line(seed):
+    """The line on standard error after the report that names the maze's
+    seed and the command that plays it again."""
+    return f"kelvaron: seed {seed}; play this maze again with kelvaron --seed {seed}"
+
+
 def report_of(output):
-    """The report's lines: everything after the progress lines."""
+    """The report's lines: everything after the progress lines, up to the
+    report's last line. On a terminal the seed's line follows, from standard
+    error: after_report(output) gives it."""
     before, found, report = output.partition(LOADED + "\n")
     if not found:
         raise RigError(f"expected the progress line {LOADED!r} before the report, "
                        f"got {output!r}")
-    return report.splitlines()
+    end = report.find(REPORT_END)
+    return (report[:end + len(REPORT_END)] if end >= 0 else report).splitlines()
+
+
+def after_report(output):
+    """Everything printed after the report's last line ("" before the
+    report has ended)."""
+    end = output.find(REPORT_END)
+    return output[end + len(REPORT_END):] if end >= 0 else ""

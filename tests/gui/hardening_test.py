@@ -189,9 +189,11 @@ class Hardening(unittest.TestCase):
                          "expected the message on standard error only, not on standard output")
         self.assertTrue(game.step(self.open_neighbour(game), timeout),
                         "expected a step into the open cell")
+        written += rig.replay_line(game.seed()) + "\n"
         status = self.quit_and_finish(game, timeout)
         self.assertEqual(status, 0, f"expected exit status 0 after q, got {status}")
-        self.assertEqual(stderr_text(), written, "expected nothing more on standard error")
+        self.assertEqual(stderr_text(), written,
+                         "expected nothing more on standard error than the seed's line")
 
 
 class Faults(Hardening):
@@ -351,6 +353,9 @@ class LongPlay(Hardening):
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")
         # The counts: the accepted steps, every one of them.
         rig.check_report(rig.report_of(output), won=True, shortest=shortest, moves=accepted)
+        expected = rig.replay_line(rig.clock_seconds(LONG_PLAY_CLOCK)) + "\n"
+        self.assertEqual(rig.after_report(output), expected,
+                         "expected the line naming the clock's seed after the report")
 
 
 class WindowClosed(Hardening):

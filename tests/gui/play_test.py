@@ -34,12 +34,16 @@ class Play(unittest.TestCase):
 
     def finish(self, game):
         """Reads the report once the game has ended, answers the key wait
-        and checks the exit status; returns the report's lines."""
+        and checks the exit status and the seed's line after the report;
+        returns the report's lines."""
         output = game.wait_for_output(rig.REPORT_END)
         self.assertFalse(game.window_exists(), "expected the window gone with the report")
+        seed = game.seed()
         game.send_console_key()
         status = game.wait_exit()
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")
+        self.assertEqual(rig.after_report(game.output), rig.replay_line(seed) + "\n",
+                         "expected the line naming the maze's seed after the report")
         return rig.report_of(output)
 
     def test_shortest_route_is_a_perfect_game(self):

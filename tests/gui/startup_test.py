@@ -49,11 +49,13 @@ class StartUp(unittest.TestCase):
                     self.fail("expected the game to wait for a console key, but it "
                               f"ended with status {game.wait_exit()}")
                 rig.check_report(rig.report_of(output))
+                seed = game.seed()
                 game.send_console_key("k")
                 status = game.wait_exit()
                 self.assertEqual(status, 0, f"expected exit status 0, got {status}")
-                self.assertNotIn("k", game.output.rsplit(rig.SEPARATOR, 1)[1],
-                                 "expected the console key not to be echoed")
+                self.assertEqual(rig.after_report(game.output), rig.replay_line(seed) + "\n",
+                                 "expected the seed's line after the report, and the console "
+                                 "key not echoed")
 
     def test_the_window_is_gone_before_the_report_begins(self):
         # The terminal takes no output after q, so the game's first write of

@@ -166,6 +166,7 @@ CommandLine read_command_line(int argc, char** argv)
             argv[kept++] = argv[++at];
         }
     }
+    if (kept < argc) argv[kept] = nullptr;  // ends the shortened list as main's own ends
     command.glut_argc = kept;
     return command;
 }

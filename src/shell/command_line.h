@@ -28,7 +28,8 @@ struct CommandLine {
 // Reads argv[1 .. argc). Arguments are taken in order, and the first --help,
 // --version or fault decides. For ACTION_PLAY, GLUT's options and their
 // values are moved to the front of argv, after its name, in the order they
-// came; with no option of ours, argv is left exactly as it was.
+// came, and argv[glut_argc] is null; with no option of ours, argv is left
+// exactly as it was.
 CommandLine read_command_line(int argc, char** argv);
 
 // Carries out a decision other than ACTION_PLAY and gives the exit status:

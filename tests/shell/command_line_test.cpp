@@ -121,6 +121,8 @@ TEST_P(PlayTest, GivesTheSeedAndLeavesGlutItsOptions)
     expected.insert(expected.end(), c.for_glut.begin(), c.for_glut.end());
     EXPECT_EQ(joined(argv.first(command.glut_argc)), joined(expected))
         << "arguments for glutInit, from " << joined(c.words);
+    EXPECT_EQ(argv.pointers[command.glut_argc], nullptr)
+        << "expected the arguments for glutInit to end with a null, from " << joined(c.words);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, PlayTest, ::testing::ValuesIn(PLAY_CASES),

@@ -350,11 +350,12 @@ class LongPlay(Hardening):
             output = game.wait_for_output(rig.REPORT_END)
             game.send_console_key()
             status = game.wait_exit()
+            whole_output = game.output  # the seed's line may come after the report's end
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")
         # The counts: the accepted steps, every one of them.
         rig.check_report(rig.report_of(output), won=True, shortest=shortest, moves=accepted)
         expected = rig.replay_line(rig.clock_seconds(LONG_PLAY_CLOCK)) + "\n"
-        self.assertEqual(rig.after_report(output), expected,
+        self.assertEqual(rig.after_report(whole_output), expected,
                          "expected the line naming the clock's seed after the report")
 
 

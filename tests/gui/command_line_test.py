@@ -35,10 +35,7 @@ class CommandLine(unittest.TestCase):
         """q, the quit report, the console key, status 0; returns what came
         on the terminal after the report."""
         game.key("q")
-        output = game.wait_for_output(rig.REPORT_END)
-        report = rig.report_of(output)
-        problems = rig.report_problems(report, rig.expected_report())
-        self.assertEqual(problems, [], f"expected the quit report, got {report}")
+        rig.check_report(rig.report_of(game.wait_for_output(rig.REPORT_END)))
         game.send_console_key()
         status = game.wait_exit()
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")

@@ -3,7 +3,9 @@
 # own, and a launcher on the PATH starts the program inside the data folder,
 # since the game reads "1.bmp" and "2.bmp" from its working directory. The
 # launcher finds both folders relative to its own location, so an installed
-# tree keeps working wherever it is moved or unpacked.
+# tree keeps working wherever it is moved or unpacked. Beside them: the
+# desktop entry, the software-centre metadata, the icon at every size a
+# desktop asks for, and the manual page.
 include(${CMAKE_CURRENT_LIST_DIR}/InstallDirs.cmake)
 
 # Directories made along the way must not take the builder's umask.
@@ -12,39 +14,70 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
-# Paths from the launcher's folder to the other two; any common root works,
-# since all three hang off the same prefix.
-file(RELATIVE_PATH KELVARON_LAUNCHER_TO_PROGRAM
-     "/${KELVARON_INSTALL_GAMESDIR}" "/${KELVARON_INSTALL_PROGRAMDIR}")
-file(RELATIVE_PATH KELVARON_LAUNCHER_TO_DATA
-     "/${KELVARON_INSTALL_GAMESDIR}" "/${KELVARON_INSTALL_DATADIR}")
+# The launcher goes where a login shell looks for commands under the prefix
+# it is installed into: games/ under /usr and /usr/local, whose games
+# folders Debian puts on every normal user's PATH, bin/ under any other
+# prefix (a login shell finds ~/.local/bin, never ~/.local/games). The
+# prefix is known only when installing (`cmake --install --prefix`), so the
+# choice is made then, and the launcher's DESTINATION names the variable it
+# sets.
+install(CODE [[
+  cmake_path(SET kelvaron_prefix NORMALIZE "${CMAKE_INSTALL_PREFIX}/")
+  if(kelvaron_prefix MATCHES "^/usr/(local/)?$")
+    set(kelvaron_launcher_dir games)
+  else()
+    set(kelvaron_launcher_dir bin)
+  endif()
+]])
+
+# Paths from the launcher's folder to the other two. Either launcher folder
+# lies one level below the prefix, so one pair of paths serves both.
+file(RELATIVE_PATH KELVARON_LAUNCHER_TO_PROGRAM "/games" "/${KELVARON_INSTALL_PROGRAMDIR}")
+file(RELATIVE_PATH KELVARON_LAUNCHER_TO_DATA "/games" "/${KELVARON_INSTALL_DATADIR}")
 
 set(kelvaron_packaging_out "${PROJECT_BINARY_DIR}/packaging")
 configure_file(packaging/kelvaron.sh.in "${kelvaron_packaging_out}/kelvaron" @ONLY)
 configure_file(packaging/kelvaron.6.in "${kelvaron_packaging_out}/kelvaron.6" @ONLY)
-configure_file(packaging/changelog.in "${kelvaron_packaging_out}/changelog" @ONLY)
-configure_file(packaging/copyright.in "${kelvaron_packaging_out}/copyright" @ONLY)
 
-# Debian wants manual pages and changelogs compressed, and compressed the
-# same way on every build (-n: no name or time stamp).
-set(kelvaron_compressed "")
-foreach(doc kelvaron.6 changelog)
+# Debian wants manual pages compressed, and compressed the same way on every
+# build (-n: no name or time stamp).
+add_custom_command(
+    OUTPUT "${kelvaron_packaging_out}/kelvaron.6.gz"
+    COMMAND gzip -9 -n -k -f "${kelvaron_packaging_out}/kelvaron.6"
+    DEPENDS "${kelvaron_packaging_out}/kelvaron.6"
+    VERBATIM)
+
+# The icon is drawn once, as a picture that scales; the fixed sizes that
+# desktops and software centres look up first are made from it here.
+find_program(KELVARON_RSVG_CONVERT rsvg-convert REQUIRED
+             DOC "rsvg-convert (Debian package librsvg2-bin), which makes the PNG icons")
+set(kelvaron_icon_svg "${PROJECT_SOURCE_DIR}/packaging/kelvaron.svg")
+set(kelvaron_icon_sizes 16 32 48 64 128 256)
+set(kelvaron_icon_pngs "")
+foreach(size ${kelvaron_icon_sizes})
+  set(png "${kelvaron_packaging_out}/icons/${size}x${size}/kelvaron.png")
   add_custom_command(
-      OUTPUT "${kelvaron_packaging_out}/${doc}.gz"
-      COMMAND gzip -9 -n -k -f "${kelvaron_packaging_out}/${doc}"
-      DEPENDS "${kelvaron_packaging_out}/${doc}"
+      OUTPUT "${png}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${kelvaron_packaging_out}/icons/${size}x${size}"
+      COMMAND "${KELVARON_RSVG_CONVERT}" --width ${size} --height ${size}
+              --output "${png}" "${kelvaron_icon_svg}"
+      DEPENDS "${kelvaron_icon_svg}"
       VERBATIM)
-  list(APPEND kelvaron_compressed "${kelvaron_packaging_out}/${doc}.gz")
+  list(APPEND kelvaron_icon_pngs "${png}")
 endforeach()
-add_custom_target(kelvaron_docs ALL DEPENDS ${kelvaron_compressed})
+add_custom_target(kelvaron_install_files ALL
+                  DEPENDS "${kelvaron_packaging_out}/kelvaron.6.gz" ${kelvaron_icon_pngs})
 
 install(TARGETS kelvaron RUNTIME DESTINATION "${KELVARON_INSTALL_PROGRAMDIR}")
-install(PROGRAMS "${kelvaron_packaging_out}/kelvaron" DESTINATION "${KELVARON_INSTALL_GAMESDIR}")
+install(PROGRAMS "${kelvaron_packaging_out}/kelvaron" DESTINATION "\${kelvaron_launcher_dir}")
 install(FILES "${KELVARON_ASSETS_DIR}/1.bmp" "${KELVARON_ASSETS_DIR}/2.bmp"
         DESTINATION "${KELVARON_INSTALL_DATADIR}")
 install(FILES packaging/kelvaron.desktop DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
-install(FILES packaging/kelvaron.svg
-        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps")
+install(FILES packaging/kelvaron.metainfo.xml DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
+set(kelvaron_hicolor "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor")
+install(FILES "${kelvaron_icon_svg}" DESTINATION "${kelvaron_hicolor}/scalable/apps")
+foreach(size ${kelvaron_icon_sizes})
+  install(FILES "${kelvaron_packaging_out}/icons/${size}x${size}/kelvaron.png"
+          DESTINATION "${kelvaron_hicolor}/${size}x${size}/apps")
+endforeach()
 install(FILES "${kelvaron_packaging_out}/kelvaron.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
-install(FILES "${kelvaron_packaging_out}/copyright" "${kelvaron_packaging_out}/changelog.gz"
-        DESTINATION "${CMAKE_INSTALL_DOCDIR}")

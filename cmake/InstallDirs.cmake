@@ -1,19 +1,17 @@
 # Where an installed Kelvaron 2 keeps its parts, relative to the prefix.
 # The install rules and the install tests read the same values from here.
+# The launcher's folder is not among them: it depends on the prefix, which
+# is known only when installing (see Install.cmake).
 include(GNUInstallDirs)
 
-set(KELVARON_INSTALL_GAMESDIR "games" CACHE STRING
-    "Folder of the kelvaron launcher, relative to the prefix")
 set(KELVARON_INSTALL_PROGRAMDIR "${CMAKE_INSTALL_LIBEXECDIR}/kelvaron" CACHE STRING
     "Private folder of the game program, relative to the prefix")
 set(KELVARON_INSTALL_DATADIR "${CMAKE_INSTALL_DATAROOTDIR}/games/kelvaron" CACHE STRING
     "Folder of the two textures, relative to the prefix")
-set(KELVARON_MAINTAINER "Kelvaron 2 developers <kelvaron@example.org>" CACHE STRING
-    "Maintainer named in the package and its changelog")
 set(KELVARON_ASSETS_DIR "${PROJECT_SOURCE_DIR}/assets" CACHE PATH
     "Folder holding the wall texture 1.bmp and the floor texture 2.bmp to install")
 
-foreach(dir KELVARON_INSTALL_GAMESDIR KELVARON_INSTALL_PROGRAMDIR KELVARON_INSTALL_DATADIR)
+foreach(dir KELVARON_INSTALL_PROGRAMDIR KELVARON_INSTALL_DATADIR)
   if(IS_ABSOLUTE "${${dir}}")
     message(FATAL_ERROR "${dir} must be relative to the prefix, so that the "
                         "installed tree can move; got ${${dir}}")

@@ -2,11 +2,12 @@
 # nothing but Debian's base system is the measure. Sourced by tools/play and
 # tools/test; every tool a build step or test runs is listed here.
 
-# To build and run the game.
+# To build and run the game; rsvg-convert makes the icons from their SVG.
 PLAY_PACKAGES=(
     build-essential g++ make cmake
     freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev
     libgl1-mesa-dri libglx-mesa0
+    librsvg2-bin
 )
 
 # To build and run every test and benchmark, on top of the above.
@@ -14,10 +15,11 @@ TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool faketime libfaketime
     python3 binutils procps
-    # The installed game and its Debian package: cpack's DEB generator and
-    # dpkg-shlibdeps, lintian, the desktop entry and manual page checks.
-    dpkg dpkg-dev file lintian desktop-file-utils man-db groff-base
-    gzip coreutils libc-bin
+    # The installed game and its Debian package: dpkg-buildpackage with
+    # debhelper, apt's simulated install, lintian, the software-centre
+    # metadata, desktop entry and manual page checks.
+    dpkg dpkg-dev debhelper apt file lintian appstream desktop-file-utils man-db groff-base
+    gzip coreutils libc-bin tar bash
     # The BMP loader's leak check, and the whole game under memcheck.
     valgrind
     # The GUI hardening tests: setpriv runs the game as an unprivileged

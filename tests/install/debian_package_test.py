@@ -1,28 +1,41 @@
 #!/usr/bin/env python3
-"""The Debian package as a user receives it.
+"""The Debian package as a packager and a user receive it.
 
-Builds the .deb with CPack from the build folder and checks its control
-fields, its dependencies against the libraries the game really links, its
-file list with modes and owners, lintian (no error; warnings are printed),
-the desktop entry, the manual page, the version in the changelog and the
-manual page, and that the launcher of the unpacked tree reaches the program
-and the data folder.
+Reads the package that package_build.py built from an export of the tree
+(the install tests' shared fixture) and checks its control fields, its
+dependencies against the libraries the game really links, its file list with
+modes and owners, lintian on the .changes and the .deb (no error, no
+warning), the software-centre metadata (appstreamcli) and the desktop entry
+(desktop-file-validate), the icons, the manual page, the changelog and the
+copyright file, the hardening of the program, how the build was configured,
+that apt accepts the package and its build dependencies, and that a second
+build with the same SOURCE_DATE_EPOCH gives the same .deb byte for byte.
 
-Usage: debian_package_test.py --build BUILD_DIR --version VERSION
-           --gamesdir DIR --programdir DIR --datadir DIR
-           --mandir DIR --docdir DIR --datarootdir DIR
+Usage: debian_package_test.py --package PACKAGE_DIR --source SOURCE_DIR
+           --version VERSION --programdir DIR --datadir DIR --mandir DIR
+           --docdir DIR --datarootdir DIR
 """
 import argparse
+import email.utils
 import glob
 import gzip
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
+import zlib
+
+import package_build
 
 LIMIT = 240  # seconds any one tool may take before the test gives up on it
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+# The one complaint appstreamcli may make: the id is the game's Debian name,
+# not a reverse-DNS name, since the project owns no domain.
+ALLOWED_APPSTREAM_WARNINGS = {"cid-desktopapp-is-not-rdns"}
 ARGS = None
 
 
@@ -74,18 +87,96 @@ def owning_package(library):
     raise AssertionError(f"expected a package to own {library}, got none in:\n{listing}")
 
 
+def png_header(path):
+    """Width, height, bit depth and colour type of a PNG file."""
+    with open(path, "rb") as picture:
+        head = picture.read(33)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        raise AssertionError(f"expected a PNG file at {path}, got {head[:16]!r}")
+    return struct.unpack(">IIBB", head[16:26])
+
+
+def png_pixels(path):
+    """The RGBA pixels of an 8-bit RGBA PNG, as rsvg-convert writes them."""
+    with open(path, "rb") as picture:
+        data = picture.read()
+    width, height, depth, colour = png_header(path)
+    if (depth, colour) != (8, 6):
+        raise AssertionError(f"expected an 8-bit RGBA PNG at {path}, got depth {depth} "
+                             f"and colour type {colour}")
+    position, compressed = 8, b""
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        if kind == b"IDAT":
+            compressed += data[position + 8:position + 8 + length]
+        position += 12 + length
+    raw, stride = zlib.decompress(compressed), width * 4
+    pixels, previous = [], bytearray(stride)
+    for row in range(height):
+        start = row * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - 4] if i >= 4 else 0
+            up, corner = previous[i], (previous[i - 4] if i >= 4 else 0)
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                           (abs(guess - corner), 2, corner))
+                line[i] = (line[i] + near[2]) & 0xFF
+        pixels.extend(tuple(line[i:i + 4]) for i in range(0, stride, 4))
+        previous = line
+    return pixels
+
+
+def lintian_tags(target):
+    command = ["lintian", "--info", "--display-level", ">=pedantic", "--show-overrides"]
+    if os.geteuid() == 0:
+        command.append("--allow-root")
+    done = run([*command, target])
+    if done.returncode not in (0, 1) or "E: " in done.stderr:
+        raise AssertionError(f"expected lintian to check {target}, got status "
+                             f"{done.returncode}:\n{done.stdout}{done.stderr}")
+    return [line for line in done.stdout.splitlines() if re.match(r"[EWIPXON]: ", line)]
+
+
+def license_paragraphs(text):
+    """The paragraphs of a licence text, each joined into one line of words."""
+    return [" ".join(paragraph.split()) for paragraph in re.split(r"\n\s*\n", text.strip())]
+
+
+def copyright_stanzas(path):
+    """The stanzas of a deb822 file, each a dict of fields; a continued
+    field keeps its lines, with a lone "." standing for an empty one."""
+    with open(path, encoding="utf-8") as text:
+        blocks = re.split(r"\n\s*\n", text.read().strip())
+    stanzas = []
+    for block in blocks:
+        fields, name = {}, None
+        for line in block.splitlines():
+            if line[:1] in (" ", "\t"):
+                fields[name] += "\n" + ("" if line.strip() == "." else line.strip())
+            else:
+                name, _, value = line.partition(":")
+                fields[name] = value.strip()
+        stanzas.append(fields)
+    return stanzas
+
+
 class DebianPackageTest(unittest.TestCase):
     maxDiff = None  # a wrong file list is shown whole
 
     @classmethod
     def setUpClass(cls):
+        cls.deb = package_build.built_file(ARGS.package, "kelvaron_*.deb")
+        cls.changes = package_build.built_file(ARGS.package, "kelvaron_*.changes")
+        cls.tree_source = os.path.join(ARGS.package, "source")
         cls.work = tempfile.TemporaryDirectory()
-        out = os.path.join(cls.work.name, "out")
-        run_checked(["cpack", "-G", "DEB", "-B", out], cwd=ARGS.build)
-        debs = glob.glob(os.path.join(out, "*.deb"))
-        if len(debs) != 1:
-            raise AssertionError(f"expected one .deb in {out}, got {debs}")
-        cls.deb = debs[0]
         cls.tree = os.path.join(cls.work.name, "tree")
         run_checked(["dpkg-deb", "-x", cls.deb, cls.tree])
 
@@ -111,6 +202,8 @@ class DebianPackageTest(unittest.TestCase):
              "a name and an address"),
             ("Description", lambda value: len(value.splitlines()) > 1,
              "a summary line and a longer text"),
+            # No home page until the project has one.
+            ("Homepage", lambda value: value == "", "no such field"),
         ]
         for name, fits, expected in cases:
             with self.subTest(field=name):
@@ -139,36 +232,35 @@ class DebianPackageTest(unittest.TestCase):
             (directories if mode.startswith("d") else files)[path] = mode
         program, data, docs = ARGS.programdir, ARGS.datadir, ARGS.docdir
         share = ARGS.datarootdir
+        icons = os.path.join(share, "icons", "hicolor")
         expected = {
-            in_usr(ARGS.gamesdir, "kelvaron"): "-rwxr-xr-x",
+            # /usr/games: where Debian puts games, on every normal user's PATH.
+            in_usr("games", "kelvaron"): "-rwxr-xr-x",
             in_usr(program, "kelvaron"): "-rwxr-xr-x",
             in_usr(data, "1.bmp"): "-rw-r--r--",
             in_usr(data, "2.bmp"): "-rw-r--r--",
             in_usr(share, "applications", "kelvaron.desktop"): "-rw-r--r--",
-            in_usr(share, "icons", "hicolor", "scalable", "apps", "kelvaron.svg"): "-rw-r--r--",
+            in_usr(share, "metainfo", "kelvaron.metainfo.xml"): "-rw-r--r--",
+            in_usr(icons, "scalable", "apps", "kelvaron.svg"): "-rw-r--r--",
             in_usr(ARGS.mandir, "man6", "kelvaron.6.gz"): "-rw-r--r--",
             in_usr(docs, "copyright"): "-rw-r--r--",
             in_usr(docs, "changelog.gz"): "-rw-r--r--",
         }
+        for size in ICON_SIZES:
+            expected[in_usr(icons, f"{size}x{size}", "apps", "kelvaron.png")] = "-rw-r--r--"
         self.assertEqual(files, expected, "expected exactly these files with these modes")
         for path, mode in directories.items():
             with self.subTest(directory=path):
                 self.assertEqual(mode, "drwxr-xr-x", f"{path}: expected drwxr-xr-x, got {mode}")
-        self.assertIn(in_usr(ARGS.gamesdir), {"usr/games", "usr/bin"},
-                      "expected the launcher where Debian keeps commands")
 
-    def test_lintian_reports_no_error(self):
-        command = ["lintian", "--info"]
-        if os.geteuid() == 0:
-            command.append("--allow-root")
-        done = run([*command, self.deb])
-        tags = [line for line in done.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
-        for line in tags:
-            if line.startswith("W: "):
-                print(f"lintian warning: {line}")
-        errors = [line for line in tags if line.startswith("E: ")]
-        self.assertEqual(errors, [], f"expected no lintian error, got:\n{done.stdout}{done.stderr}")
-        self.assertIn(done.returncode, (0, 1), f"expected lintian to run, got:\n{done.stderr}")
+    def test_lintian_finds_no_error_and_no_warning(self):
+        for target in (self.changes, self.deb):
+            with self.subTest(target=os.path.basename(target)):
+                tags = lintian_tags(target)
+                for line in tags:
+                    print(f"lintian on {os.path.basename(target)}: {line}")
+                faults = [line for line in tags if line[:2] in ("E:", "W:")]
+                self.assertEqual(faults, [], f"expected no lintian error or warning on {target}")
 
     def test_desktop_entry(self):
         entry = self.unpacked(in_usr(ARGS.datarootdir, "applications", "kelvaron.desktop"))
@@ -189,6 +281,79 @@ class DebianPackageTest(unittest.TestCase):
                                  f"{key}: expected {value}, got {keys.get(key)}")
         self.assertIn("Game", keys.get("Categories", "").split(";"),
                       f"Categories: expected Game, got {keys.get('Categories')}")
+
+    def metainfo(self):
+        return self.unpacked(in_usr(ARGS.datarootdir, "metainfo", "kelvaron.metainfo.xml"))
+
+    def test_metainfo_validates(self):
+        done = run(["appstreamcli", "validate", "--no-net", "--pedantic", self.metainfo()])
+        issues = re.findall(r"(?m)^([EWIP]): \S+: (\S+)", done.stdout)
+        errors = [tag for level, tag in issues if level == "E"]
+        warnings = {tag for level, tag in issues if level == "W"}
+        self.assertEqual(errors, [], f"expected no appstreamcli error, got:\n{done.stdout}")
+        self.assertLessEqual(warnings, ALLOWED_APPSTREAM_WARNINGS,
+                             f"expected no warning but {sorted(ALLOWED_APPSTREAM_WARNINGS)}, "
+                             f"got:\n{done.stdout}")
+        self.assertNotIn("rror", done.stderr, f"expected appstreamcli to read the file, got "
+                                              f"status {done.returncode}:\n{done.stderr}")
+
+    def test_metainfo_agrees_with_the_package(self):
+        component = ElementTree.parse(self.metainfo()).getroot()
+        with gzip.open(self.unpacked(in_usr(ARGS.docdir, "changelog.gz")), "rt") as text:
+            changelog = text.read()
+        trailer = re.search(r"(?m)^ -- .*?>  (.+)$", changelog).group(1)
+        released = email.utils.parsedate_to_datetime(trailer).date().isoformat()
+        releases = component.findall("releases/release")
+        launchable = component.findtext("launchable[@type='desktop-id']")
+        binary = component.findtext("provides/binary")
+        rating = component.find("content_rating")
+        cases = [
+            ("type", component.get("type"), "desktop-application"),
+            ("id", component.findtext("id"), "kelvaron"),
+            ("metadata_license", component.findtext("metadata_license"), "CC0-1.0"),
+            ("project_license", component.findtext("project_license"), "MIT"),
+            ("launchable is an installed desktop entry",
+             os.path.isfile(self.unpacked(in_usr(ARGS.datarootdir, "applications",
+                                                 str(launchable)))), True),
+            ("provided binary is the command on the PATH",
+             os.path.isfile(self.unpacked(in_usr("games", str(binary)))), True),
+            ("categories", [c.text for c in component.findall("categories/category")],
+             ["Game", "LogicGame"]),
+            ("content rating", (rating.get("type"), list(rating)) if rating is not None else None,
+             ("oars-1.1", [])),
+            ("newest release", [(r.get("version"), r.get("date")) for r in releases[:1]],
+             [(ARGS.version, released)]),
+            # A screenshot needs a web address, and the project has none yet.
+            ("screenshots", component.find("screenshots"), None),
+        ]
+        for name, got, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(got, expected, f"{name}: expected {expected!r}, got {got!r}")
+        for name in ("name", "summary", "description/p"):
+            with self.subTest(name):
+                self.assertTrue((component.findtext(name) or "").strip(),
+                                f"expected a {name}, got none")
+
+    def test_icons_are_made_at_build_time_at_every_size(self):
+        committed = run_checked(["git", "-C", ARGS.source, "ls-files", "*.png"]).split()
+        self.assertNotIn("kelvaron.png", [os.path.basename(path) for path in committed],
+                         "expected the PNG icons to be made from the SVG, not committed")
+        for size in ICON_SIZES:
+            with self.subTest(size=size):
+                path = self.unpacked(in_usr(ARGS.datarootdir, "icons", "hicolor",
+                                            f"{size}x{size}", "apps", "kelvaron.png"))
+                self.assertEqual(png_header(path)[:2], (size, size),
+                                 f"expected a {size}x{size} picture at {path}")
+                pixels = png_pixels(path)
+                # The red ball shows at every size, among walls and slabs.
+                red = [p for p in pixels if p[3] > 200 and p[0] > 150 and p[1] < 60 and p[2] < 60]
+                grey = [p for p in pixels if p[3] > 200 and abs(p[0] - p[2]) < 16 and p[0] > 140]
+                self.assertGreater(len(red), size * size // 40,
+                                   f"expected the red ball to show at {size} px, got "
+                                   f"{len(red)} red pixels of {len(pixels)}")
+                self.assertGreater(len(grey), size * size // 10,
+                                   f"expected grey slabs to show at {size} px, got "
+                                   f"{len(grey)} grey pixels of {len(pixels)}")
 
     def test_manual_page(self):
         page = self.unpacked(in_usr(ARGS.mandir, "man6", "kelvaron.6.gz"))
@@ -215,11 +380,122 @@ class DebianPackageTest(unittest.TestCase):
                         f"expected the changelog to open with kelvaron ({ARGS.version}), "
                         f"got {first!r}")
 
+    def test_copyright_is_machine_readable_and_carries_the_licence(self):
+        stanzas = copyright_stanzas(self.unpacked(in_usr(ARGS.docdir, "copyright")))
+        header, files = stanzas[0], [s for s in stanzas if "Files" in s]
+        texts = {s["License"].split("\n", 1)[0]: s["License"] for s in stanzas
+                 if "License" in s and "Files" not in s}
+        self.assertEqual(header.get("Format"),
+                         "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+                         "expected the machine-readable format's header")
+        self.assertEqual([(s["Files"], s["License"]) for s in files], [("*", "Expat")],
+                         "expected every file under the Expat (MIT) licence")
+        self.assertIn("The Kelvaron 2 developers", files[0].get("Copyright", ""),
+                      f"expected the copyright holder, got {files[0].get('Copyright')!r}")
+        with open(os.path.join(ARGS.source, "LICENSE"), encoding="utf-8") as text:
+            licence = text.read()
+        self.assertIn("Copyright (c) 2026 The Kelvaron 2 developers", licence,
+                      "expected LICENSE to name the copyright holder")
+        permission = licence[licence.index("Permission is hereby granted"):]
+        self.assertIn("Expat", texts, f"expected a stanza with the Expat text, got {list(texts)}")
+        self.assertEqual(license_paragraphs(texts["Expat"].split("\n", 1)[1]),
+                         license_paragraphs(permission),
+                         "expected the licence text of LICENSE in the copyright file")
+
+    def test_program_is_hardened_and_stripped(self):
+        binary = self.unpacked(in_usr(ARGS.programdir, "kelvaron"))
+        dynamic = run_checked(["readelf", "--dynamic", "--wide", binary])
+        segments = run_checked(["readelf", "--program-headers", "--wide", binary])
+        symbols = run_checked(["objdump", "--dynamic-syms", binary])
+        sections = run_checked(["readelf", "--section-headers", "--wide", binary])
+        cases = [
+            ("position independent", "PIE" in dynamic),
+            ("symbols bound at start", "BIND_NOW" in dynamic),
+            ("relocations made read-only", "GNU_RELRO" in segments),
+            ("stack protector", "__stack_chk_fail" in symbols),
+            ("checked libc calls", re.search(r"__\w+_chk\b", symbols) is not None),
+            ("stripped of its symbol table", ".symtab" not in sections),
+            ("debug information split off", ".gnu_debuglink" in sections),
+        ]
+        for name, present in cases:
+            with self.subTest(name):
+                self.assertTrue(present, f"expected the program to be {name}, got it without")
+
+    def test_package_build_configured_the_game_alone(self):
+        caches = glob.glob(os.path.join(self.tree_source, "obj-*", "CMakeCache.txt"))
+        self.assertEqual(len(caches), 1, f"expected one package build folder, got {caches}")
+        with open(caches[0], encoding="utf-8") as text:
+            cache = dict(re.findall(r"(?m)^(\w+):\w+=(.*)$", text.read()))
+        for option, value in (("KELVARON_TESTS", "OFF"), ("KELVARON_BENCH", "OFF"),
+                              ("KELVARON_WERROR", "OFF")):
+            with self.subTest(option=option):
+                self.assertEqual(cache.get(option), value,
+                                 f"{option}: expected {value}, got {cache.get(option)}")
+        with open(os.path.join(ARGS.package, "build.log"), encoding="utf-8") as text:
+            compiles = [line for line in text if re.search(r"\s-c\s", line)]
+        self.assertTrue(compiles, "expected the build log to show the compiler's command lines")
+        # The flags the package's rules ask dpkg-buildflags for; debhelper
+        # hands the preprocessor's to the C++ compiler too.
+        env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")
+        flags = " ".join(run_checked(["dpkg-buildflags", "--get", name], env=env)
+                         for name in ("CPPFLAGS", "CXXFLAGS"))
+        wanted = [flag for flag in flags.split() if not flag.startswith("-ffile-prefix-map=")]
+        for line in compiles:
+            with self.subTest(compile=line[-60:].strip()):
+                self.assertNotRegex(line, r"\s-Werror(\s|$)", "expected no -Werror")
+                missing = [flag for flag in wanted if flag not in line.split()]
+                self.assertEqual(missing, [], "expected every flag of dpkg-buildflags")
+
+    def test_apt_accepts_the_package_and_its_build_dependencies(self):
+        installing = run_checked(["apt-get", "install", "--simulate", "--no-install-recommends",
+                                  os.path.abspath(self.deb)])
+        self.assertRegex(installing, rf"(?m)^Inst kelvaron .*\({re.escape(ARGS.version)} ",
+                         "expected apt to install the package from its file")
+        run_checked(["apt-get", "build-dep", "--simulate", "./"], cwd=self.tree_source)
+
+    def test_two_builds_with_the_same_date_give_the_same_debs(self):
+        # The second build differs in what a build may pick up by accident:
+        # the path it runs in and the files' own times (later than the
+        # changelog's date, as in any checkout made after it was written).
+        epoch = package_build.changelog_timestamp(self.tree_source)
+        with tempfile.TemporaryDirectory() as other:
+            tree = os.path.join(other, "elsewhere", "kelvaron")
+            package_build.export_tree(ARGS.source, tree)
+            later = int(epoch) + 86400 * 400 + 12345
+            for folder, _, names in os.walk(tree):
+                for name in names:
+                    os.utime(os.path.join(folder, name), (later, later), follow_symlinks=False)
+            package_build.build_package(tree, epoch)
+            for first in sorted(glob.glob(os.path.join(ARGS.package, "*.deb"))):
+                name = os.path.basename(first)
+                second = os.path.join(other, "elsewhere", name)
+                with self.subTest(deb=name):
+                    self.assertTrue(os.path.exists(second), f"expected the second build to make "
+                                                            f"{name}, got none")
+                    with open(first, "rb") as one, open(second, "rb") as two:
+                        same = one.read() == two.read()
+                    if not same:
+                        self.fail(f"expected {name} to be the same byte for byte, got:\n" +
+                                  self.listing_difference(first, second))
+
+    @staticmethod
+    def listing_difference(first, second):
+        listings = []
+        for deb in (first, second):
+            listing = run_checked(["dpkg-deb", "-c", deb]).splitlines()
+            sums = run_checked(["sh", "-c", 'dpkg-deb --ctrl-tarfile "$1" | tar -xO ./md5sums',
+                                "sh", deb]).splitlines()
+            listings.append(set(listing) | set(sums))
+        first_only = sorted(listings[0] - listings[1])
+        second_only = sorted(listings[1] - listings[0])
+        return "\n".join([f"only in the first: {line}" for line in first_only] +
+                         [f"only in the second: {line}" for line in second_only])
+
     def test_unpacked_launcher_reaches_program_and_data(self):
         # Without a display the program stops at GLUT's start, after the
         # maze; that it printed the progress lines shows the launcher found
         # it, and it ran only after the launcher had entered the data folder.
-        launcher = self.unpacked(in_usr(ARGS.gamesdir, "kelvaron"))
+        launcher = self.unpacked(in_usr("games", "kelvaron"))
         env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
         done = run([launcher], env=env, cwd=self.work.name, stdin=subprocess.DEVNULL)
         self.assertIn("Loading complete.", done.stdout,
@@ -231,9 +507,10 @@ class DebianPackageTest(unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
+    parser.add_argument("--package", required=True, help="the folder package_build.py built in")
+    parser.add_argument("--source", required=True, help="the git checkout it was built from")
     parser.add_argument("--version", required=True)
-    for name in ("gamesdir", "programdir", "datadir", "mandir", "docdir", "datarootdir"):
+    for name in ("programdir", "datadir", "mandir", "docdir", "datarootdir"):
         parser.add_argument(f"--{name}", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], "-v", *rest])

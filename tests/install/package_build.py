@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""The Debian package, built the Debian way from an export of the tree.
+
+The tree is exported as git would hand it to a clean clone (tracked files
+only, with any edits not yet committed), into a folder of its own, and
+dpkg-buildpackage runs there; its results land beside the export, never
+beside the checkout. The install tests share one such build: CTest runs this
+script as their fixture, and the package test imports it for the second build
+of its reproducibility check.
+
+Usage: package_build.py --source SOURCE_DIR --out OUT_DIR
+"""
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+
+LIMIT = 600  # seconds one export or package build may take before it is given up on
+
+# Variables of the calling shell that would change what the package build
+# does: compiler flags (dpkg-buildflags adds them), the build's own options,
+# and a make job server from an outer make.
+INHERITED = ("CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS", "DEB_BUILD_OPTIONS",
+             "DEB_BUILD_PROFILES", "DEB_BUILD_MAINT_OPTIONS", "MAKEFLAGS", "MFLAGS", "MAKELEVEL",
+             "SOURCE_DATE_EPOCH")
+
+
+def run_checked(command, **kwargs):
+    done = subprocess.run(command, capture_output=True, text=True, timeout=LIMIT, **kwargs)
+    if done.returncode != 0:
+        raise AssertionError(f"expected {' '.join(command)} to succeed, got status "
+                             f"{done.returncode}:\n{done.stdout}{done.stderr}")
+    return done.stdout
+
+
+def export_tree(source, destination):
+    """Writes the tracked files of the checkout at source, as they are in the
+    working tree, into destination (which must not exist yet)."""
+    if run_checked(["git", "-C", source, "rev-parse", "--is-inside-work-tree"]).strip() != "true":
+        raise AssertionError(f"expected a git checkout at {source}")
+    # stash create records the working tree's edits as a commit without
+    # touching the checkout; it prints nothing when there are none.
+    tree = run_checked(["git", "-C", source, "stash", "create"]).strip() or "HEAD"
+    os.makedirs(destination)
+    archive = subprocess.Popen(["git", "-C", source, "archive", "--format=tar", tree],
+                               stdout=subprocess.PIPE)
+    unpacked = subprocess.run(["tar", "-x", "-C", destination], stdin=archive.stdout,
+                              capture_output=True, text=True, timeout=LIMIT)
+    archive.stdout.close()
+    status = archive.wait(timeout=LIMIT)
+    if status != 0 or unpacked.returncode != 0:
+        raise AssertionError(f"expected git archive {tree} to unpack into {destination}, got "
+                             f"status {status} and tar status {unpacked.returncode}:\n"
+                             f"{unpacked.stderr}")
+
+
+def changelog_timestamp(tree):
+    return run_checked(["dpkg-parsechangelog", "-l", os.path.join(tree, "debian", "changelog"),
+                        "-S", "Timestamp"]).strip()
+
+
+def build_package(tree, source_date_epoch, jobs=4):
+    """Runs dpkg-buildpackage -us -uc -b in tree with the given
+    SOURCE_DATE_EPOCH and returns its log; the results land in tree's
+    parent folder."""
+    env = {key: value for key, value in os.environ.items() if key not in INHERITED}
+    env.update(SOURCE_DATE_EPOCH=source_date_epoch, DEB_BUILD_OPTIONS=f"parallel={jobs}",
+               LC_ALL="C.UTF-8")
+    done = subprocess.run(["dpkg-buildpackage", "-us", "-uc", "-b"], cwd=tree, env=env,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True, timeout=LIMIT)
+    if done.returncode != 0:
+        raise AssertionError(f"expected dpkg-buildpackage -us -uc -b to build the package in "
+                             f"{tree}, got status {done.returncode}:\n{done.stdout}")
+    return done.stdout
+
+
+def built_file(folder, pattern):
+    """The one file in folder that matches pattern."""
+    found = glob.glob(os.path.join(folder, pattern))
+    if len(found) != 1:
+        raise AssertionError(f"expected one {pattern} in {folder}, got {sorted(found)}")
+    return found[0]
+
+
+def export_and_build(source, out):
+    """Builds the package from a fresh export of source in out/source;
+    the build's log goes to out/build.log."""
+    if os.path.exists(out):
+        shutil.rmtree(out)
+    tree = os.path.join(out, "source")
+    export_tree(source, tree)
+    log = build_package(tree, changelog_timestamp(tree))
+    with open(os.path.join(out, "build.log"), "w", encoding="utf-8") as text:
+        text.write(log)
+    return tree
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True, help="the git checkout to build from")
+    parser.add_argument("--out", required=True, help="the folder that receives the build")
+    args = parser.parse_args()
+    export_and_build(args.source, args.out)
+    print(f"built {built_file(args.out, 'kelvaron_*.deb')}")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except AssertionError as failure:
+        print(failure, file=sys.stderr)
+        sys.exit(1)

@@ -37,6 +37,9 @@ TEST_PACKAGES=(
 
 # Installs whichever of the named packages are missing; apt-get update runs
 # only when something must be installed, so a second run needs no network.
+# Installing needs root: a user gets it through sudo, and where there is no
+# sudo (a minimal Debian has none) the user is told the exact commands to
+# run as root, and the calling script stops.
 install_missing_packages() {
     local missing=() pkg
     for pkg in "$@"; do
@@ -44,9 +47,21 @@ install_missing_packages() {
             missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing missing packages: ${missing[*]}"
     local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            {
+                echo "$0: these Debian packages are missing: ${missing[*]}"
+                echo "There is no sudo to install them with. Run these two commands as root,"
+                echo "then $0 again:"
+                echo "    apt-get update"
+                echo "    apt-get install --no-install-recommends ${missing[*]}"
+            } >&2
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
+    echo "Installing missing packages: ${missing[*]}"
     "${sudo[@]}" apt-get update -q
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 }

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""tools/play and tools/test on a machine where packages are missing and the
+user has no sudo, as on a minimal Debian.
+
+Each case copies the two scripts and tools/packages.sh into an empty folder
+(so that nothing can be built if a script goes on), takes packages away from
+dpkg's view of the machine (a copy of its status file without them, through
+DPKG_ADMINDIR, which dpkg-query reads), and runs the script as a normal user
+with every command of the PATH but sudo. The script must name the missing
+packages, print the exact commands to run as root, and exit with status 1
+before building anything.
+
+Usage: missing_packages_test.py --source SOURCE_DIR
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+LIMIT = 120  # seconds a script may take to give up, before the test gives up on it
+NOBODY = 65534  # Debian's unprivileged user and group
+STATUS = "/var/lib/dpkg/status"
+ARGS = None
+
+# Which script runs, which packages it finds missing, and which of the lists
+# in tools/packages.sh it installs from.
+CASES = [
+    ("play", ["librsvg2-bin"], ["PLAY_PACKAGES"]),
+    ("test", ["xdotool"], ["PLAY_PACKAGES", "TEST_PACKAGES"]),
+    ("test", ["cmake", "lintian"], ["PLAY_PACKAGES", "TEST_PACKAGES"]),
+]
+
+
+def listed_packages(lists):
+    """The packages the named lists of tools/packages.sh hold, in order."""
+    script = os.path.join(ARGS.source, "tools", "packages.sh")
+    names = " ".join(f'"${{{name}[@]}}"' for name in lists)
+    done = subprocess.run(["bash", "-c", f'source "$1"; printf "%s\\n" {names}', "bash", script],
+                          capture_output=True, text=True, timeout=LIMIT, check=True)
+    return done.stdout.split()
+
+
+def status_without(packages, admindir):
+    """A dpkg data folder whose status file lacks the given packages."""
+    with open(STATUS, encoding="utf-8") as text:
+        stanzas = re.split(r"\n\n+", text.read().strip())
+    kept = [s for s in stanzas if re.match(r"Package: (\S+)", s).group(1) not in packages]
+    for folder in ("info", "updates", "triggers"):
+        os.makedirs(os.path.join(admindir, folder))
+    with open(os.path.join(admindir, "status"), "w", encoding="utf-8") as text:
+        text.write("\n\n".join(kept) + "\n")
+    installed = set()
+    for stanza in kept:
+        if re.search(r"(?m)^Status: install ok installed$", stanza):
+            installed.add(re.match(r"Package: (\S+)", stanza).group(1))
+    return installed
+
+
+def path_without_sudo(folder):
+    """A folder with every command of the PATH but sudo, as links."""
+    os.makedirs(folder)
+    for directory in os.environ["PATH"].split(":"):
+        if not os.path.isdir(directory):
+            continue
+        for name in os.listdir(directory):
+            target = os.path.join(directory, name)
+            link = os.path.join(folder, name)
+            if name != "sudo" and not os.path.lexists(link) and os.access(target, os.X_OK):
+                os.symlink(target, link)
+    return folder
+
+
+class MissingPackagesTest(unittest.TestCase):
+    def run_as_user_without_sudo(self, root, script, admindir):
+        env = {"PATH": path_without_sudo(os.path.join(root, "path")),
+               "HOME": os.path.join(root, "home"), "DPKG_ADMINDIR": admindir, "LC_ALL": "C.UTF-8"}
+        os.makedirs(env["HOME"])
+        command = [os.path.join(root, "tools", script)]
+        if os.geteuid() == 0:
+            for folder, names, files in os.walk(root):
+                for name in names + files:
+                    os.chown(os.path.join(folder, name), NOBODY, NOBODY, follow_symlinks=False)
+            os.chown(root, NOBODY, NOBODY)
+            command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                       *command]
+        return subprocess.run(command, env=env, cwd=root, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=LIMIT)
+
+    def test_scripts_print_the_commands_for_root_and_stop(self):
+        for script, taken, lists in CASES:
+            with self.subTest(script=script, missing=taken), \
+                    tempfile.TemporaryDirectory() as root:
+                os.chmod(root, 0o755)
+                os.makedirs(os.path.join(root, "tools"))
+                for name in ("play", "test", "packages.sh"):
+                    shutil.copy2(os.path.join(ARGS.source, "tools", name),
+                                 os.path.join(root, "tools", name))
+                admindir = os.path.join(root, "dpkg")
+                installed = status_without(taken, admindir)
+                missing = [name for name in listed_packages(lists) if name not in installed]
+                done = self.run_as_user_without_sudo(root, script, admindir)
+                described = (f"status {done.returncode}, standard output:\n{done.stdout}\n"
+                             f"standard error:\n{done.stderr}")
+                self.assertEqual(done.returncode, 1, f"expected status 1, got {described}")
+                lines = [line.strip() for line in done.stderr.splitlines()]
+                for wanted in ("apt-get update",
+                               "apt-get install --no-install-recommends " + " ".join(missing)):
+                    self.assertIn(wanted, lines, f"expected the line {wanted!r}, got {described}")
+                self.assertRegex(lines[0], rf"missing: {re.escape(' '.join(missing))}$",
+                                 f"expected the first line to name the missing packages, "
+                                 f"got {described}")
+                self.assertNotIn("sudo:", done.stderr, f"expected no call of sudo, got {described}")
+                self.assertEqual(sorted(os.listdir(root)), ["dpkg", "home", "path", "tools"],
+                                 "expected the script to stop before building anything")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True, help="the tree whose tools/ to run")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()

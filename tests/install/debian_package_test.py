@@ -25,6 +25,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 import zlib
@@ -36,6 +37,7 @@ ICON_SIZES = (16, 32, 48, 64, 128, 256)
 # The one complaint appstreamcli may make: the id is the game's Debian name,
 # not a reverse-DNS name, since the project owns no domain.
 ALLOWED_APPSTREAM_WARNINGS = {"cid-desktopapp-is-not-rdns"}
+NOBODY = 65534  # Debian's unprivileged user and group
 ARGS = None
 
 
@@ -443,6 +445,9 @@ class DebianPackageTest(unittest.TestCase):
         for line in compiles:
             with self.subTest(compile=line[-60:].strip()):
                 self.assertNotRegex(line, r"\s-Werror(\s|$)", "expected no -Werror")
+                fortify = re.findall(r"-D_FORTIFY_SOURCE=\S*", line)
+                self.assertEqual(len(fortify), 1,
+                                 f"expected one _FORTIFY_SOURCE definition, got {fortify}")
                 missing = [flag for flag in wanted if flag not in line.split()]
                 self.assertEqual(missing, [], "expected every flag of dpkg-buildflags")
 
@@ -455,17 +460,23 @@ class DebianPackageTest(unittest.TestCase):
 
     def test_two_builds_with_the_same_date_give_the_same_debs(self):
         # The second build differs in what a build may pick up by accident:
-        # the path it runs in and the files' own times (later than the
-        # changelog's date, as in any checkout made after it was written).
+        # the path it runs in, the files' own times (later than the
+        # changelog's date, as in any checkout made after it was written)
+        # and, where the tests run as root, the user: it runs as nobody,
+        # which also shows that the build needs no root (Rules-Requires-Root).
         epoch = package_build.changelog_timestamp(self.tree_source)
+        user = NOBODY if os.geteuid() == 0 else None
         with tempfile.TemporaryDirectory() as other:
+            os.chmod(other, 0o755)
             tree = os.path.join(other, "elsewhere", "kelvaron")
             package_build.export_tree(ARGS.source, tree)
-            later = int(epoch) + 86400 * 400 + 12345
+            later = (int(epoch) + int(time.time())) // 2
             for folder, _, names in os.walk(tree):
                 for name in names:
                     os.utime(os.path.join(folder, name), (later, later), follow_symlinks=False)
-            package_build.build_package(tree, epoch)
+            log = package_build.build_package(tree, epoch, user=user)
+            faked = re.findall(r"(?m)^ *fakeroot .*$", log)
+            self.assertEqual(faked, [], "expected the build to need no root, not even a faked one")
             for first in sorted(glob.glob(os.path.join(ARGS.package, "*.deb"))):
                 name = os.path.basename(first)
                 second = os.path.join(other, "elsewhere", name)

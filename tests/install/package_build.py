@@ -61,14 +61,27 @@ def changelog_timestamp(tree):
                         "-S", "Timestamp"]).strip()
 
 
-def build_package(tree, source_date_epoch, jobs=4):
+def give_to(user, folder):
+    for path, names, files in os.walk(folder):
+        for name in names + files:
+            os.chown(os.path.join(path, name), user, user, follow_symlinks=False)
+    os.chown(folder, user, user)
+
+
+def build_package(tree, source_date_epoch, jobs=4, user=None):
     """Runs dpkg-buildpackage -us -uc -b in tree with the given
     SOURCE_DATE_EPOCH and returns its log; the results land in tree's
-    parent folder."""
+    parent folder. With a user id (the caller being root), the build runs
+    as that user, who is given tree's parent folder."""
     env = {key: value for key, value in os.environ.items() if key not in INHERITED}
     env.update(SOURCE_DATE_EPOCH=source_date_epoch, DEB_BUILD_OPTIONS=f"parallel={jobs}",
                LC_ALL="C.UTF-8")
-    done = subprocess.run(["dpkg-buildpackage", "-us", "-uc", "-b"], cwd=tree, env=env,
+    command = ["dpkg-buildpackage", "-us", "-uc", "-b"]
+    if user is not None:
+        give_to(user, os.path.dirname(os.path.abspath(tree)))
+        env["HOME"] = os.path.dirname(os.path.abspath(tree))
+        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
+    done = subprocess.run(command, cwd=tree, env=env,
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True, timeout=LIMIT)
     if done.returncode != 0:

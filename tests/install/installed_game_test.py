@@ -6,11 +6,12 @@ tests' shared fixture), into a prefix, through DESTDIR, into a prefix that
 is then moved and reached through a symbolic link, and by hand as the README
 says (the release preset built in an export of the tree, installed into
 ~/.local of a fresh home with Debian's /etc/skel files). Each installed
-launcher is started from an empty folder under a private Xvfb with a pty as
-its terminal (the ~/.local one through a login shell, by the name the
-desktop entry gives, as a desktop session would); the test checks that the
-textures load, the window comes up, "q" ends the game with the report, and
-a key on the terminal ends the process with status 0. The hand install is
+launcher is started through the harness (testing/rig) from an empty folder,
+on one private X server, in a pty of its own (the ~/.local one through a
+login shell, by the name the desktop entry gives, as a desktop session
+would); the test checks that the textures load (no message box), the window
+comes up full screen, "q" ends the game with the whole quit report, and a
+key on the terminal ends the process with status 0. The hand install is
 then removed as the README says, leaving nothing of the game behind.
 
 Also checks where the launcher lands for each kind of prefix, and that a
@@ -20,35 +21,25 @@ root.
 Usage: installed_game_test.py --build BUILD_DIR --package PACKAGE_DIR --source SOURCE_DIR
 """
 import argparse
-import fcntl
 import os
-import select
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import termios
-import time
 import unittest
 
 import package_build
+import rig
 
-WINDOW_TITLE = "Kelvaron 2"
-ERROR_CAPTION = "Error"
-LOAD_FAILURE = "Failed to open DIB file"
-REPORT_END = b"#         Denoted to Birth day of my sister.        #"
-SEPARATOR = b"-" * 53
-
-# Bounds on waits, so that a hung game fails the test instead of stalling
-# it; none of them measures speed.
-START_LIMIT = 120
+# Bounds on waits, so that a hung game or tool fails the test instead of
+# stalling it; none of them measures speed.
 STEP_LIMIT = 60
 BUILD_LIMIT = 600
 
 NOBODY = 65534  # Debian's unprivileged user and group, for what a normal user sees
 ARGS = None
 RELEASE_BUILD = None  # the README's build by hand, made once for every test here
+X_CLIENT_ENVIRONMENT = []  # what a GL client needs of the test's X server, as NAME=value
 
 
 def run_checked(command, env=None, cwd=None, limit=STEP_LIMIT):
@@ -68,16 +59,21 @@ def fresh_home(root):
     return home
 
 
-def login_shell(home, command, extra_env=()):
-    """command run by bash as a login shell of a user with that home, with
-    nothing of the test's own environment but what extra_env adds."""
-    env = ["HOME=" + home, "TERM=xterm", *extra_env]
-    return ["env", "-i", *env, "bash", "--login", "-c", command]
+def clean_environment(home, extra_env=()):
+    """The command that runs the next with nothing of the test's own
+    environment: a user's home, a terminal, and what extra_env adds."""
+    return ["env", "-i", "HOME=" + home, "TERM=xterm", *extra_env]
+
+
+def login_shell(home, command):
+    """command run by bash as a login shell of a user with that home."""
+    return [*clean_environment(home), "bash", "--login", "-c", command]
 
 
 def started_directly(launcher):
-    """An install's launcher, and the command that starts it: itself."""
-    return launcher, [launcher]
+    """An install's launcher, and how the harness starts it: as it is, as
+    (binary, wrapper, args)."""
+    return launcher, (launcher, (), ())
 
 
 def install_from_package(root):
@@ -146,8 +142,9 @@ def install_by_hand_into_home(root):
         raise AssertionError(f"expected a login shell to find the launcher at {expected}, "
                              f"got {found!r}")
     entry = desktop_exec(os.path.join(local, "share", "applications", "kelvaron.desktop"))
-    display = ["DISPLAY=" + os.environ["DISPLAY"], "LIBGL_ALWAYS_SOFTWARE=1"]
-    return found, login_shell(home, f"exec {entry}", display)
+    # The login shell execs the launcher, which execs the game: one process.
+    return found, (shutil.which("bash"), clean_environment(home, X_CLIENT_ENVIRONMENT),
+                   ["--login", "-c", f"exec {entry}"])
 
 
 INSTALLS = [
@@ -172,81 +169,6 @@ LAUNCHER_FOLDERS = [
 ]
 
 
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    ready, _, _ = select.select([read_end], [], [], STEP_LIMIT)
-    if ready:
-        number = os.read(read_end, 64).strip()
-    os.close(read_end)
-    if not number:
-        server.kill()
-        server.wait()
-        raise RuntimeError("Xvfb did not report a display number")
-    return server, ":" + number.decode()
-
-
-def take_terminal():
-    # Runs in the child between fork and exec: the pty on standard input
-    # becomes the controlling terminal, so the game's /dev/tty is the pty.
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-
-class RunningGame:
-    """The launcher started in a pty, with its output gathered as it comes."""
-
-    def __init__(self, command, cwd, env, stderr_path):
-        self.master, slave = os.openpty()
-        self.stderr_file = open(stderr_path, "w+")
-        self.proc = subprocess.Popen(
-            command, cwd=cwd, env=env, stdin=slave, stdout=slave, stderr=self.stderr_file,
-            start_new_session=True, preexec_fn=take_terminal)
-        os.close(slave)
-        self.output = b""
-
-    def read_available(self, wait):
-        ready, _, _ = select.select([self.master], [], [], wait)
-        if not ready:
-            return False
-        try:
-            chunk = os.read(self.master, 4096)
-        except OSError:  # the terminal closed: the game has ended
-            chunk = b""
-        self.output += chunk
-        return bool(chunk)
-
-    def read_until(self, predicate, limit):
-        deadline = time.monotonic() + limit
-        while not predicate(self.output) and time.monotonic() < deadline:
-            if not self.read_available(0.2) and self.proc.poll() is not None:
-                break
-        return predicate(self.output)
-
-    def stderr_text(self):
-        self.stderr_file.seek(0)
-        return self.stderr_file.read()
-
-    def describe(self):
-        return (f"terminal output:\n{self.output.decode(errors='replace')}\n"
-                f"standard error:\n{self.stderr_text()}")
-
-    def stop(self):
-        if self.proc.poll() is None:
-            os.killpg(self.proc.pid, signal.SIGKILL)
-            self.proc.wait()
-        os.close(self.master)
-        self.stderr_file.close()
-
-
-def report_complete(output):
-    end = output.find(REPORT_END)
-    return end >= 0 and SEPARATOR in output[end:]
-
-
 def files_and_game_folders(top):
     """Every file under top, and every folder there named for the game."""
     files, folders = [], []
@@ -262,85 +184,44 @@ class InstalledGameTest(unittest.TestCase):
         global RELEASE_BUILD
         cls.work = tempfile.TemporaryDirectory()
         RELEASE_BUILD = build_release_preset(cls.work.name)
-        cls.xvfb, display = start_xvfb()
-        cls.env = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1")
-        cls.env.pop("XAUTHORITY", None)
-        os.environ["DISPLAY"] = display
+        cls.x_server = rig.XServer(1024, 768)
+        X_CLIENT_ENVIRONMENT[:] = [f"{name}={value}" for name, value
+                                   in cls.x_server.environment({}).items()]
 
     @classmethod
     def tearDownClass(cls):
-        cls.xvfb.terminate()
-        cls.xvfb.wait()
+        cls.x_server.stop()
         cls.work.cleanup()
 
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
-                              timeout=STEP_LIMIT)
-
-    def visible_windows(self, name_pattern):
-        found = self.xdotool("search", "--onlyvisible", "--name", name_pattern)
-        return found.stdout.split()
-
-    def window_names(self):
-        names = []
-        for window in self.visible_windows("."):
-            names.append(self.xdotool("getwindowname", window).stdout.strip())
-        return names
-
-    def is_full_screen(self, window):
-        screen = self.xdotool("getdisplaygeometry").stdout.split()
-        shell = self.xdotool("getwindowgeometry", "--shell", window).stdout
-        size = dict(line.split("=", 1) for line in shell.split() if "=" in line)
-        return [size.get("WIDTH"), size.get("HEIGHT")] == screen
-
-    def wait_for_play(self, game):
-        """Waits until the game window is full screen, which it becomes only
-        after both textures are loaded, or until an error box shows up."""
-        deadline = time.monotonic() + START_LIMIT
-        while time.monotonic() < deadline and game.proc.poll() is None:
-            game.read_available(0.2)
-            if self.visible_windows(f"^{ERROR_CAPTION}$"):
-                return None
-            windows = self.visible_windows(f"^{WINDOW_TITLE}$")
-            if windows and self.is_full_screen(windows[0]):
-                return windows[0]
-        return None
-
-    def play_and_quit(self, command, root):
+    def play_and_quit(self, start, root):
+        binary, wrapper, args = start
         elsewhere = os.path.join(root, "elsewhere")
         os.makedirs(elsewhere, exist_ok=True)
-        game = RunningGame(command, elsewhere, self.env, os.path.join(root, "stderr.txt"))
-        try:
-            window = self.wait_for_play(game)
-            if window is None:
-                self.fail(f"expected the full-screen window {WINDOW_TITLE!r} and no "
-                          f"{ERROR_CAPTION!r} box, got the windows {self.window_names()} "
-                          f"(game status {game.proc.poll()}); {game.describe()}")
-            self.xdotool("windowfocus", "--sync", window)
-            self.xdotool("key", "q")
-            self.assertTrue(game.read_until(report_complete, STEP_LIMIT),
-                            f"expected the report after q, got none; {game.describe()}")
-            self.assertIsNone(game.proc.poll(),
-                              f"expected the game to wait for a key after the report, "
-                              f"got an exit with status {game.proc.poll()}")
-            os.write(game.master, b" ")
-            status = game.proc.wait(timeout=STEP_LIMIT)
-            self.assertEqual(status, 0, f"expected exit status 0, got {status}; {game.describe()}")
-            for wanted in (b"Loading complete.", b"#                    Kelvaron 2.1"):
-                self.assertIn(wanted, game.output,
-                              f"expected {wanted!r} on the terminal; {game.describe()}")
-            self.assertNotIn(LOAD_FAILURE, game.stderr_text(),
-                             f"expected the textures to load; {game.describe()}")
-        finally:
-            game.stop()
+        errors = os.path.join(root, "stderr.txt")
+        with rig.start_game(binary, cwd=elsewhere, wrapper=wrapper, args=args,
+                            x_server=self.x_server, stderr=errors) as game:
+            try:
+                game.window()  # full screen only once both textures are loaded
+                game.key("q")
+                output = game.wait_for_output(rig.REPORT_END)
+                self.assertFalse(game.exited(), "expected the game to wait for a key after "
+                                                "the report, got an exit")
+                game.send_console_key()
+                status = game.wait_exit()
+            except rig.RigError as failure:
+                with open(errors, encoding="utf-8", errors="replace") as text:
+                    self.fail(f"{failure}\nstandard error:\n{text.read()}")
+        self.assertEqual(status, 0, f"expected exit status 0, got {status}")
+        self.assertEqual(rig.report_problems(rig.report_of(output), rig.expected_report()), [],
+                         f"expected the whole quit report, got:\n{output}")
 
     def test_installed_launcher_plays_from_another_folder(self):
         for name, install in INSTALLS:
             with self.subTest(install=name), tempfile.TemporaryDirectory() as root:
-                launcher, command = install(root)
+                launcher, start = install(root)
                 self.assertTrue(os.access(launcher, os.X_OK),
                                 f"expected an executable launcher at {launcher}, got none")
-                self.play_and_quit(command, root)
+                self.play_and_quit(start, root)
 
     def test_hand_install_is_removed_as_the_readme_says(self):
         with tempfile.TemporaryDirectory() as root:
@@ -362,7 +243,7 @@ class InstalledGameTest(unittest.TestCase):
                              "expected a login shell to find no kelvaron any more")
 
     def test_launcher_folder_follows_the_prefix(self):
-        env = {key: value for key, value in self.env.items() if key != "DISPLAY"}
+        env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
         for prefix, folder in LAUNCHER_FOLDERS:
             with self.subTest(prefix=prefix), tempfile.TemporaryDirectory() as stage:
                 run_checked(["cmake", "--install", ARGS.build, "--prefix", prefix],

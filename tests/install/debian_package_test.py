@@ -256,13 +256,21 @@ class DebianPackageTest(unittest.TestCase):
                 self.assertEqual(mode, "drwxr-xr-x", f"{path}: expected drwxr-xr-x, got {mode}")
 
     def test_lintian_finds_no_error_and_no_warning(self):
-        for target in (self.changes, self.deb):
-            with self.subTest(target=os.path.basename(target)):
-                tags = lintian_tags(target)
-                for line in tags:
-                    print(f"lintian on {os.path.basename(target)}: {line}")
-                faults = [line for line in tags if line[:2] in ("E:", "W:")]
-                self.assertEqual(faults, [], f"expected no lintian error or warning on {target}")
+        # The source package too: only its checks read debian/copyright as
+        # the machine-readable format and hold it against the files.
+        with tempfile.TemporaryDirectory() as other:
+            tree = os.path.join(other, "kelvaron-" + ARGS.version)
+            package_build.export_tree(ARGS.source, tree)
+            run_checked(["dpkg-source", "--build", os.path.basename(tree)], cwd=other)
+            source = package_build.built_file(other, "kelvaron_*.dsc")
+            for target in (self.changes, self.deb, source):
+                with self.subTest(target=os.path.basename(target)):
+                    tags = lintian_tags(target)
+                    for line in tags:
+                        print(f"lintian on {os.path.basename(target)}: {line}")
+                    faults = [line for line in tags if line[:2] in ("E:", "W:")]
+                    self.assertEqual(faults, [],
+                                     f"expected no lintian error or warning on {target}")
 
     def test_desktop_entry(self):
         entry = self.unpacked(in_usr(ARGS.datarootdir, "applications", "kelvaron.desktop"))
@@ -390,8 +398,16 @@ class DebianPackageTest(unittest.TestCase):
         self.assertEqual(header.get("Format"),
                          "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
                          "expected the machine-readable format's header")
-        self.assertEqual([(s["Files"], s["License"]) for s in files], [("*", "Expat")],
-                         "expected every file under the Expat (MIT) licence")
+        # Everything is MIT but the software-centre metadata, which is under
+        # the licence its metadata_license names, as software centres need.
+        metainfo = ElementTree.parse(self.metainfo()).getroot().findtext("metadata_license")
+        self.assertEqual([(s["Files"], s["License"]) for s in files],
+                         [("*", "Expat"), ("packaging/kelvaron.metainfo.xml", metainfo)],
+                         "expected every file under the Expat (MIT) licence but the metainfo")
+        self.assertTrue(os.path.isfile(os.path.join(ARGS.source, files[1]["Files"])),
+                        f"expected {files[1]['Files']} in the tree")
+        self.assertIn("/usr/share/common-licenses/CC0-1.0", texts.get("CC0-1.0", ""),
+                      "expected the CC0-1.0 stanza to point to Debian's copy of its text")
         self.assertIn("The Kelvaron 2 developers", files[0].get("Copyright", ""),
                       f"expected the copyright holder, got {files[0].get('Copyright')!r}")
         with open(os.path.join(ARGS.source, "LICENSE"), encoding="utf-8") as text:

@@ -15,20 +15,12 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     WORLD_READ WORLD_EXECUTE)
 
 # The launcher goes where a login shell looks for commands under the prefix
-# it is installed into: games/ under /usr and /usr/local, whose games
-# folders Debian puts on every normal user's PATH, bin/ under any other
-# prefix (a login shell finds ~/.local/bin, never ~/.local/games). The
-# prefix is known only when installing (`cmake --install --prefix`), so the
-# choice is made then, and the launcher's DESTINATION names the variable it
-# sets.
-install(CODE [[
-  cmake_path(SET kelvaron_prefix NORMALIZE "${CMAKE_INSTALL_PREFIX}/")
-  if(kelvaron_prefix MATCHES "^/usr/(local/)?$")
-    set(kelvaron_launcher_dir games)
-  else()
-    set(kelvaron_launcher_dir bin)
-  endif()
-]])
+# it is installed into (LauncherDir.cmake). The prefix is known only when
+# installing, so the rule runs then, and the launcher's DESTINATION names
+# the variable it sets.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/LauncherDir.cmake kelvaron_launcher_rule)
+install(CODE "${kelvaron_launcher_rule}
+kelvaron_launcher_dir(\"\${CMAKE_INSTALL_PREFIX}\" kelvaron_launcher_folder)")
 
 # Paths from the launcher's folder to the other two. Either launcher folder
 # lies one level below the prefix, so one pair of paths serves both.
@@ -69,7 +61,7 @@ add_custom_target(kelvaron_install_files ALL
                   DEPENDS "${kelvaron_packaging_out}/kelvaron.6.gz" ${kelvaron_icon_pngs})
 
 install(TARGETS kelvaron RUNTIME DESTINATION "${KELVARON_INSTALL_PROGRAMDIR}")
-install(PROGRAMS "${kelvaron_packaging_out}/kelvaron" DESTINATION "\${kelvaron_launcher_dir}")
+install(PROGRAMS "${kelvaron_packaging_out}/kelvaron" DESTINATION "\${kelvaron_launcher_folder}")
 install(FILES "${KELVARON_ASSETS_DIR}/1.bmp" "${KELVARON_ASSETS_DIR}/2.bmp"
         DESTINATION "${KELVARON_INSTALL_DATADIR}")
 install(FILES packaging/kelvaron.desktop DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")

@@ -1,8 +1,12 @@
 # Where an installed Kelvaron 2 keeps its parts, relative to the prefix.
 # The install rules and the install tests read the same values from here.
-# The launcher's folder is not among them: it depends on the prefix, which
-# is known only when installing (see Install.cmake).
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/LauncherDir.cmake)
+
+# The launcher's folder depends on the prefix, which is known for sure only
+# when installing: this is the folder for the configured prefix, for what
+# names the launcher's path. The install rules choose again at install time.
+kelvaron_launcher_dir("${CMAKE_INSTALL_PREFIX}" KELVARON_INSTALL_GAMESDIR)
 
 set(KELVARON_INSTALL_PROGRAMDIR "${CMAKE_INSTALL_LIBEXECDIR}/kelvaron" CACHE STRING
     "Private folder of the game program, relative to the prefix")

@@ -374,9 +374,13 @@ class DebianPackageTest(unittest.TestCase):
         for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "CONTROLS", "FILES", "EXIT STATUS"):
             with self.subTest(heading=heading):
                 self.assertRegex(done.stdout, rf"(?m)^{heading}$", f"expected a {heading} section")
-        for name in ("1.bmp", "2.bmp"):
-            with self.subTest(file=name):
-                self.assertIn(name, done.stdout, f"expected FILES to name {name}")
+        # The page names the files where this package puts them.
+        for path in ("/usr/games/kelvaron", "/" + in_usr(ARGS.programdir, "kelvaron"),
+                     "/" + in_usr(ARGS.datadir, "1.bmp"), "/" + in_usr(ARGS.datadir, "2.bmp")):
+            with self.subTest(file=path):
+                self.assertTrue(os.path.exists(self.unpacked(path.lstrip("/"))),
+                                f"expected the package to hold {path}")
+                self.assertIn(path, done.stdout, f"expected FILES to name {path}")
         with gzip.open(page, "rt", encoding="utf-8") as text:
             header = next(line for line in text if line.startswith(".TH"))
         self.assertIn(f'"Kelvaron {ARGS.version}"', header,

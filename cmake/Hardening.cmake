@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The usual hardening of a Debian program: checked libc calls where the
 # optimiser can see buffer sizes, and a read-only table of resolved symbols.
 # A toolchain or the package build (dpkg-buildflags) may define

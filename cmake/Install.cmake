@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules: the game installs the way a Debian game does. The program
 # itself lives in a private folder, the textures in a data folder of its
 # own, and a launcher on the PATH starts the program inside the data folder,

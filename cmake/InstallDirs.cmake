@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Where an installed Kelvaron 2 keeps its parts, relative to the prefix.
 # The install rules and the install tests read the same values from here.
 include(GNUInstallDirs)

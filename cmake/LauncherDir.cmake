@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The launcher's folder under a prefix: games/ under /usr and /usr/local,
 # whose games folders Debian puts on every normal user's PATH, bin/ under
 # any other prefix (a login shell finds ~/.local/bin, never ~/.local/games).

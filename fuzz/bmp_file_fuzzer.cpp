@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader's file layer under the fuzzer: the bytes become a file in
 // memory that load_bmp opens by name, as the game opens "1.bmp". Its picture
 // must be the one parse_bmp makes of the same bytes; a refusal must show the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader's fuzz target: any bytes through parse_bmp, the decode that
 // load_bmp runs on a file's bytes. Every result must keep the rules of
 // picture_checks.h, and the part of the bytes that the file layer would

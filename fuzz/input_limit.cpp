@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the longest input worth fuzzing, for fuzz/run's -max_len: the file
 // layer's first read plus room past it for pixels, as many bytes again as
 // the widest picture has pixels, which covers one whole row of it at one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules the fuzz targets hold the loader's results to.
 #include "picture_checks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every result of the loader must satisfy, shared by the fuzz targets.
 // A broken rule is printed with what was expected and what came, and then
 // aborts, so libFuzzer keeps the input that broke it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays files through a fuzz target without libFuzzer, so the test build
 // (g++, plain or under the sanitizers) runs the committed corpus the same
 // way every time and fuzzes nothing new. Each argument is a file or a folder

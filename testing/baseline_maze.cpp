@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Straight transcription of the generator, kept deliberately naive: it is
 // the yardstick for speed and the reference for what a seed must produce.
 #include "baseline_maze.h"

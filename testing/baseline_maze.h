@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain version of maze generation that the benchmark measures the game
 // against, and that the maze tests hold the game to: the same routines
 // written the obvious way (2-D indexing, a branch per test, / and % to decode

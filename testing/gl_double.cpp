@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every call counts itself; only a recording program pays for keeping it.
 #include "gl_double.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one stand-in for the GL, GLU and GLUT calls that the scene makes. A
 // program links it instead of libGL, libGLU and libglut: the scene tests to
 // read back each call with its arguments, the frame benchmark with recording

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the maze that one seed gives, as the game would generate it: the
 // GUI tests compare it with what the running game holds, and walk it.
 //

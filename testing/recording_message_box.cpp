@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording message box: each call is kept, nothing is drawn.
 #include "recording_message_box.h"
 

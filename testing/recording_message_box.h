@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one message-box double: it records what it was asked to show and draws
 // nothing. The loader's tests and the fuzz targets link it in place of the
 // X11 box, so a refused file opens no window and the text can be checked.

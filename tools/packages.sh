@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian packages each command needs, named in full: a machine with
 # nothing but Debian's base system is the measure. Sourced by tools/play and
 # tools/test; every tool a build step or test runs is listed here.

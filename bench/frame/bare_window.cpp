@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor under the game's start-up and frame figures: a GLUT program that
 // opens its window exactly as the game does (same display mode, size, full
 // screen, idle redraw) but draws nothing except a clear. What the game takes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our own work in one frame: display() on a generated maze with every GL,
 // GLU and GLUT call stubbed out, so what is timed is the walk over the grid
 // and the choice of faces, which run outside the driver on every frame. The

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Preloaded into the game by bench/measure, never linked into it. Mesa draws
  * no frame counter of its own under Xvfb's software path, so this notes
  * every completed buffer swap as one line in the file named by

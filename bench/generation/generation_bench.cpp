@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time of one whole generation and of one wall test, the game's routines
 // side by side with the plain baseline. Medians over repetitions are what
 // count; run it by hand on an otherwise idle machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Storage of the game state and the two grid routines of generation.
 #include "maze/game_state.h"
 

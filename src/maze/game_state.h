@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole state of one game: the maze grid, its scratch copy, the ball, the
 // goal, the step animation, the counters, and the handles that drawing owns.
 // Every subsystem reads and writes these directly; there are no accessors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Maze generation: a walled border, random walls kept by the wall test, a
 // thinning and a filling pass, then a random start and a far goal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A linear congruential generator with the classic constants; only the high
 // bits are returned, since the low bits of such a generator repeat quickly.
 // The constants are fixed for good: a seed names a maze that players replay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's own pseudo-random generator: integers 0 to 32767 from one seed,
 // the same sequence on every platform (unlike the C library's rand).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The flood behind both the wall test and the choice of the goal. It runs for
 // every proposed wall, a thousand times and more per maze, so the queue lives
 // on the stack and the visited marks go straight into `work_maze`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Breadth-first flood of one open region of the scratch grid.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Density rule first, because it is five counts and refuses without a
 // flood; connectivity second, a flood of the first region and a scan for
 // any open cell it did not reach.

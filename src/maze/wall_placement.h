@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule that keeps every maze playable: a wall may go in only where it
 // walls nothing in and leaves the open cells in one region.
 #pragma once

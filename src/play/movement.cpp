@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The step rules. Keys are dropped, not queued, while a step is under way;
 // the pace is one eighth of a cell per idle call, with no clock.
 #include "play/movement.h"

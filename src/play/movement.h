@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arrow-key steps and their glide: a step is checked and started by the
 // special-key callback and carried out, an eighth of a cell per call, by the
 // idle callback, which also notices when the ball stands on the goal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP loader: the header walk, the conversion of every accepted depth to
 // tightly packed RGB rows from the bottom up, the file reading, and the
 // message that tells the player what failed. Every byte of the file is

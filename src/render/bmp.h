@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP loader. The parse is pure (bytes in, a picture or the reason it
 // failed out), so tests and the fuzzer drive it without files or windows;
 // load_bmp wraps it with the file reading and tells the player what failed.

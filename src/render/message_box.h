@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A message box with a caption and one OK button, for the loader's failure
 // messages. It lives in a library of its own (the X11 one for the game), so
 // tests and the fuzzer link a recording or silent one instead.

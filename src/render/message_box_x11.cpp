@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message box on plain Xlib: a small fixed-size top-level window with the
 // caption as its title, the text, and one OK button. It opens a display
 // connection of its own, so it works before the game's main loop runs, and it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Render state set once at start-up. The light's position is given while
 // the modelview matrix is still the identity, so it stays fixed relative to
 // the eye; the camera only moves and never turns, so it is also one fixed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed OpenGL state, the one light, and the two textures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A loaded picture: tightly packed 24-bit pixels in red, green, blue order,
 // rows from the bottom of the picture up, as the GL upload wants them.
 #pragma once

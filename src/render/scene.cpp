@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene is sent anew every frame in immediate mode. A block draws only
 // the faces the camera can see: the camera never turns and always looks down
 // toward -Z, so back (-Z) and bottom faces always face away from it, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing the scene: every cell as a wall block or a floor square, the ball,
 // the goal, and the camera that follows the ball from behind and above.
 #pragma once

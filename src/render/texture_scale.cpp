@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The box filter that scales a picture to power-of-two sides before the
 // texture upload. Pure: pixels in, pixels out, no GL, so it tests alone.
 #include "render/texture_scale.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scale to power-of-two sides that comes before a texture's upload.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture upload. Mesa's GLU garbles the top row of level 0 when it
 // scales a picture whose width is not a power of two while its height is
 // (3x2, 9x2, 300x256 all come out with that row black or random), so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building a texture's levels from a loaded picture.
 #pragma once
 

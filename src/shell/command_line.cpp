@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options a player can give, and GLUT's, which freeglut reads itself in
 // glutInit: we only check that each has its value and leave it in place.
 // The program is always named "kelvaron" in what it prints, since players

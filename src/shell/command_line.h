@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's command line, read before the maze is generated or GLUT is
 // touched: its own options (--help, --version, --seed N), GLUT's X options
 // handed on to glutInit as they came, and a usage error for anything else.

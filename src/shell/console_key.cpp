@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key is read from /dev/tty, not standard input, so it works when the
 // output is piped. Ctrl-C is read as an ordinary key (signals from the keys
 // are off during the wait); a SIGTERM, SIGHUP or SIGINT from elsewhere puts

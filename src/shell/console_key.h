@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One key from the console after the report: read from the controlling
 // terminal, without echo and without Enter.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // finish_game never returns: the main loop is not resumed after it. After the
 // report it names the maze's seed on standard error, so standard output holds
 // the report alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kelvaron 2: start-up. The command line is read first, so --help, --version
 // and a usage error end the program before anything else happens. Then the
 // maze is generated, on the console, before GLUT is touched; then the window,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every fixed line is 53 characters, "#" at both ends. The two number lines
 // are 52 characters around their "%d", so a three-digit count meets the box
 // edge and other widths stand one column in or out of it; that is how the

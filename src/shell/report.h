@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boxed end-of-game report, written line by line to any stream, so a
 // test can print it into a buffer and compare it with the expected text.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The one harness for everything in Python that drives the real game or
 makes its files: tests, bench scripts and tools. It owns the private X
 server, the game in a pseudo-terminal, keys to its window and to its

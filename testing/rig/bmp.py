@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """BMP files, byte for byte as the caller asks: the textures that tests and
 tools write, the loader's fuzz seeds, and files the loader must refuse. A
 file is put together from pieces, so a caller can bend, cut or pad any of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Child processes that must not outlive the test: killed on exit, on the
 usual ending signals, and by the kernel when this process dies
 (PR_SET_PDEATHSIG). The signal handlers go in with the first child, so a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The game under test: started in a new pseudo-terminal that is its
 controlling terminal, its output gathered as it comes, keys sent to its
 window and to its console, its variables read from its memory."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Pictures: the Image the harness compares, read from Xvfb's screen file
 (XWD) and written as PNG for people to look at."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the game prints on its console: the two progress lines, the boxed
 report at the end of the game and the line after it on standard error that
 names the maze's seed, as the tests expect to read them. The

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The main of every test script: the paths from its command line in
 `options`, then unittest with the rest of the command line."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The picture the game must draw, worked out here by casting a ray through
 every pixel, so a screenshot can be held to it pixel by pixel.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How the harness waits: every wait polls with a generous timeout and, when
 it gives up, says what it waited for and what it saw last. Nothing is ever
 judged by elapsed time."""

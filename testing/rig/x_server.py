@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The X server: a private Xvfb of a chosen size on a display it picks
 itself, with the X client tools run against it (xdotool, xwininfo) and the
 screen read from the file Xvfb keeps it in (-fbdir)."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The command line of the real game under a private X server: --seed N
 plays the maze of that seed whatever the clock says, the seed named after
 the report plays the same maze again, and GLUT's options reach glutInit:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The real game under stress: a whole game under valgrind's memcheck, a long
 random walk before a win, textures that are missing, unreadable, not files,
 huge or of an unknown kind, and the window closed by the window system.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the player sees: the whole frame pixel by pixel against the picture
 the harness traces of the same scene; the lit colours of each kind of face,
 the red ball at the centre of the screen wherever it goes, the black goal.

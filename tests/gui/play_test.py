@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Playing the real game: steps through the maze, the quit keys and the win
 reports, the console key after the report, and the terminal left as found.
 

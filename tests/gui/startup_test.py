@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Start-up of the real game: the console phase before GLUT, the full-screen
 window, the quit report and the console key, and the maze of a known seed.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The Debian package as a packager and a user receive it.
 
 Reads the package that package_build.py built from an export of the tree

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The installed game, started the way a player starts it.
 
 Installs the game five ways: unpacked from the Debian package (the install

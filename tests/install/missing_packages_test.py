@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """tools/play and tools/test on a machine where packages are missing and the
 user has no sudo, as on a minimal Debian.
 

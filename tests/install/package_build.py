@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The Debian package, built the Debian way from an export of the tree.
 
 The tree is exported as git would hand it to a clean clone (tracked files

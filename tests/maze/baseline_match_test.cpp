@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's generator against the plain baseline kept beside the
 // benchmark: whatever the game does to be fast, a seed must give the same
 // maze, start, goal, path, scratch marks and random state as the baseline.

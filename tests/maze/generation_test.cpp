@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole generations over many seeds, checked between the phases: the wall
 // count, the thinning, one open region, the start, the goal and the path.
 #include <gtest/gtest.h>

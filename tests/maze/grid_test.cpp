@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two grid routines of generation: the plus-shaped wall count on `maze`
 // and the refresh of the scratch grid.
 #include <gtest/gtest.h>

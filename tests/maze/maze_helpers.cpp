@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the maze tests; independent of the code under test
 // except for the random generator, whose sequence they replay.
 #include "maze_helpers.h"

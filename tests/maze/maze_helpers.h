@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small tools for the maze tests: grids drawn from pictures, a breadth-first
 // distance map of the tests' own, and a look at the random sequence.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A seed names a maze for good: players replay and share mazes by seed
 // (kelvaron --seed N), so the maze, start, goal and shortest path of a seed
 // must never change from one version to the next. The files in

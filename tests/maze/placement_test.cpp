@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wall placement test on small pictures drawn into an open maze: the
 // density rule refuses without drawing, the connectivity rule floods once.
 #include <gtest/gtest.h>

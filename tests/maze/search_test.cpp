@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The breadth-first flood on hand-made scratch grids: what it marks, the
 // order it discovers cells in, the far cell it picks, and its one draw.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A million random key presses and idle calls on generated mazes: the step
 // rules keep the ball on open interior cells, keep the offsets consistent
 // with the moving flag, count exactly the steps they accept, and never

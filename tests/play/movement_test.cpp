@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The step rules, driven the way GLUT drives them: special-key calls and idle
 // calls, with doubles for the two calls that play makes into GLUT and the
 // shell. A win unwinds out of idle as an exception, so the test sees it.

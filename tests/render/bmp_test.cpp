@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP loader: a table of hand-made files, each accepted kind with the
 // exact RGB bytes it must deliver (bottom row first, 3 bytes a pixel), each
 // refused one with its exact message; each size cap as a complete file one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows one message box with the caption and text from the command line and
 // exits with 0 once it is dismissed; the message box tests drive it.
 #include "render/message_box.h"

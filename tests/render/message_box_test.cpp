@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 message box for real, in a private Xvfb without a window manager:
 // a small program shows one box; the test finds the window, checks its title,
 // its owner and that it took the keyboard focus, dismisses it each way a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The private X server. Xvfb writes its display number to the -displayfd
 // pipe once it accepts connections, so no test waits a guessed time for it.
 #include "private_x_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private Xvfb for one test program: started before the first test, on a
 // display number the server picks itself, and stopped after the last one.
 #pragma once

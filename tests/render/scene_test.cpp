@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the scene sends to GL, checked call by call: which faces a wall block
 // draws and how, the floor squares, the two spheres, the camera, the
 // projection.

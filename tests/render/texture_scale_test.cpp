@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scale to power-of-two sides that comes before the texture upload: the
 // side chosen for each size, and the exact values of the area-weighted box
 // filter on small pictures worked out by hand.

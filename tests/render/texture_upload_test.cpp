@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture upload through the real Mesa GL and GLU in a private Xvfb:
 // pictures whose width is not a power of two while their height is (the
 // sizes GLU's own scale garbles) must come back from level 0 exactly as the

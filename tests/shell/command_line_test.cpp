@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as a player and GLUT see it: which decision each argument
 // list gives, what is left in argv for glutInit, and the exact lines written
 // for the usage, the version, a usage error and the seed at the end.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The command line of the real game, where no X server is needed: --help,
 --version, usage errors, a failed write of the answer, GLUT's options
 reaching glutInit, and the manual page that documents them. The game runs

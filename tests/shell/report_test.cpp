@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end-of-game report, printed into a buffer and compared with the text a
 // player sees, line for line.
 #include <gtest/gtest.h>

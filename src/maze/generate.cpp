@@ -4,6 +4,7 @@
 // goal's flood), so a seed fixes the whole maze.
 #include "maze/generate.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -106,20 +107,29 @@ void generate_maze_from_seed(uint32_t seed)
     choose_goal();
 }
 
+int progress_lines_error = 0;
+
+// Flushed at once: seen on the console before generation, even through a
+// pipe. The stream forgets a failure once noted, so the report after it is
+// judged on its own.
+static void print_progress_line(const char* line)
+{
+    std::clearerr(stdout);
+    errno = 0;
+    const bool flushed = std::fputs(line, stdout) >= 0 && std::fflush(stdout) == 0;
+    if ((!flushed || std::ferror(stdout)) && progress_lines_error == 0)
+        progress_lines_error = errno ? errno : EIO;
+    std::clearerr(stdout);
+}
+
 void generate_maze()
 {
-    std::printf("Loading... Please Wait.\n");
-    std::fflush(stdout);  // seen on the console before generation, even through a pipe
-    generate_maze_from_seed(static_cast<uint32_t>(std::time(nullptr)));
-    std::printf("Loading complete.\n");
-    std::fflush(stdout);
+    generate_chosen_maze(static_cast<uint32_t>(std::time(nullptr)));
 }
 
 void generate_chosen_maze(uint32_t seed)
 {
-    std::printf("Loading... Please Wait.\n");
-    std::fflush(stdout);
+    print_progress_line("Loading... Please Wait.\n");
     generate_maze_from_seed(seed);
-    std::printf("Loading complete.\n");
-    std::fflush(stdout);
+    print_progress_line("Loading complete.\n");
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Kelvaron 2: start-up. The command line is read first, so --help, --version
-// and a usage error end the program before anything else happens. Then the
-// maze is generated, on the console, before GLUT is touched; then the window,
-// the render state, the callbacks and the textures come to life in that
-// order, so the first frame finds everything ready. The GLUT main loop never
+// Kelvaron 2: start-up. Closed standard streams are filled before anything
+// opens. The command line is read next, so --help, --version and a usage
+// error end the program before anything else happens. Then the maze is
+// generated, on the console, before GLUT is touched; then the window, the
+// render state, the callbacks and the textures come to life in that order,
+// so the first frame finds everything ready. The GLUT main loop never
 // returns: the game ends in finish_game.
 #include <GL/freeglut.h>
 
@@ -16,6 +17,7 @@
 #include "render/scene.h"
 #include "shell/command_line.h"
 #include "shell/end_of_game.h"
+#include "shell/standard_streams.h"
 
 // Play knows nothing of GLUT, so it names the arrow keys itself; here, where
 // both are in view, the names must be GLUT's codes.
@@ -25,6 +27,7 @@ static_assert(KEY_LEFT == GLUT_KEY_LEFT && KEY_UP == GLUT_KEY_UP && KEY_RIGHT ==
 
 int main(int argc, char** argv)
 {
+    if (!fill_closed_standard_streams()) return 1;  // nowhere safe to open anything
     const CommandLine command = read_command_line(argc, argv);
     if (command.action != ACTION_PLAY) return answer_command_line(command, stdout, stderr);
     if (command.seed_given)

@@ -4,6 +4,12 @@
 // tests and the fuzzer link a recording or silent one instead.
 #pragma once
 
+// The X display the boxes open on, as XOpenDisplay takes its name: the one
+// the game's window is on, set once that window exists.
+void set_message_box_display(const char* display_name);
+
 // Shows the text (lines split at '\n') under the caption and returns once the
-// player has dismissed it. Does nothing where no display can be opened.
+// player has dismissed it. Does nothing before a display is set (a box on
+// another display would wait where the player never looks) or where that
+// display cannot be opened.
 void show_message_box(const char* caption, const char* text);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The message box on plain Xlib: a small fixed-size top-level window with the
-// caption as its title, the text, and one OK button. It opens a display
-// connection of its own, so it works before the game's main loop runs, and it
+// caption as its title, the text, and one OK button. It opens a connection
+// of its own to the game's display, so it works before the game's main loop
+// runs and takes none of GLUT's events, and it
 // takes the keyboard focus itself, so Return reaches it without a window
 // manager. It is owned (transient) by whichever window had the focus, when
 // that is a real window. Needs: Xlib only.
@@ -23,6 +24,9 @@ constexpr int LINE_GAP = 4;
 constexpr int MIN_WIDTH = 240;
 constexpr int BUTTON_WIDTH = 80;
 constexpr int BUTTON_HEIGHT = 26;
+
+// Where the game's window is; empty until the game has said.
+std::string box_display;
 
 // Set by trap_handler while X errors are trapped: probing a window that may
 // be gone must not end the program through Xlib's default handler.
@@ -278,10 +282,17 @@ void restore_focus(Display* display, Window focus, int revert)
 
 }  // namespace
 
+void set_message_box_display(const char* display_name)
+{
+    box_display = display_name ? display_name : "";
+}
+
 void show_message_box(const char* caption, const char* text)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return;  // no screen to show it on; the text went to standard error
+    // Without a screen to show it on, the text on standard error is all.
+    if (box_display.empty()) return;
+    Display* display = XOpenDisplay(box_display.c_str());
+    if (!display) return;
     Window previous_focus = None;
     int previous_revert = RevertToPointerRoot;
     XGetInputFocus(display, &previous_focus, &previous_revert);

@@ -18,6 +18,7 @@
 #include "shell/command_line.h"
 #include "shell/end_of_game.h"
 #include "shell/standard_streams.h"
+#include "shell/window_display.h"
 
 // Play knows nothing of GLUT, so it names the arrow keys itself; here, where
 // both are in view, the names must be GLUT's codes.
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(800, 600);
     main_window = glutCreateWindow("Kelvaron 2");
+    show_message_boxes_on_window_display();
     init_render_state();
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);

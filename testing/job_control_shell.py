@@ -21,7 +21,8 @@ End of file on CONTROL_FD kills the job and ends the shell.
 
 Events, one a line on EVENT_FD, as they happen:
     started PID, stopped N (the signal that stopped it), continued,
-    exited STATUS, killed N (the signal that ended it)
+    exited STATUS, killed N (the signal that ended it), and "did COMMAND"
+    once a command has been carried out, so its sender can wait for it
 The shell ends after the job, with the job's status (128 + N for a signal).
 
 The job starts with every signal at its default action except those listed
@@ -72,7 +73,7 @@ def event(out, text):
     os.write(out, (text + "\n").encode())
 
 
-def obey(line, job, terminal, settings):
+def obey(line, job, terminal, settings, out):
     words = line.split()
     if words[:1] == ["signal"] and len(words) == 2:
         os.killpg(job, int(words[1]))
@@ -85,6 +86,8 @@ def obey(line, job, terminal, settings):
         termios.tcsetattr(terminal, termios.TCSANOW, settings)
     else:
         sys.stderr.write(f"job_control_shell: unknown command {line!r}\n")
+        return
+    event(out, f"did {line}")
 
 
 def reap(job, terminal, out):
@@ -141,7 +144,7 @@ def run(control, out, ignored, argv):
             pending += chunk
             while b"\n" in pending:
                 line, pending = pending.split(b"\n", 1)
-                obey(line.decode(), job, terminal, settings)
+                obey(line.decode(), job, terminal, settings, out)
 
 
 def main(args):

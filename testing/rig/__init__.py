@@ -33,26 +33,50 @@ artifact_path(name) -> where to keep a file for people to see after the run,
 
 THE GAME (game.py)
 start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480),
-           wrapper=(), x_server=None, stderr=None)
+           wrapper=(), x_server=None, stderr=None, stdin=None, stdout=None,
+           ignored_signals=(), core_dumps=True, display_by_option=False,
+           job_control=False)
     Context manager giving a Game. Starts a private XServer of size `screen`
     (unless display=False, which runs the game with DISPLAY unset, or
     `x_server` gives one to use, which is then left running) and the game
     inside a new pseudo-terminal that is its controlling terminal, in `cwd`
     (where it reads "1.bmp" and "2.bmp"), with os.environ plus `env` (a value
-    of None removes that variable). `stderr` is a file to send the game's
-    standard error to instead of the terminal. Leaving the block kills the
-    game and its own X server, whatever happened; so do exit and
-    SIGTERM/SIGINT/SIGHUP, and both children die with this process even if
-    it is SIGKILLed. `wrapper` is a command put before the game's
-    ("valgrind", ...), looked up on PATH; it must end by exec'ing the game
-    in the same process (as valgrind, setpriv and `sh -c 'exec "$@"'` do),
-    since pid is what the rig reads memory from. The game's load base comes
-    from /proc/PID/maps, so reads work under valgrind as well. `binary` may
-    be a launcher that execs the game for everything but memory reads.
+    of None removes that variable). Leaving the block kills the game and its
+    own X server, whatever happened; so do exit and SIGTERM/SIGINT/SIGHUP,
+    and both children die with this process even if it is SIGKILLed.
+    `wrapper` is a command put before the game's ("valgrind", ...), looked
+    up on PATH; it must end by exec'ing the game in the same process (as
+    valgrind, setpriv and `sh -c 'exec "$@"'` do), since pid is what the
+    rig reads memory from. The game's load base comes from /proc/PID/maps,
+    so reads work under valgrind as well. `binary` may be a launcher that
+    execs the game for everything but memory reads.
+    The caller's side of the start, as a shell would leave it:
+    stdin, stdout, stderr  each None (the terminal), CLOSED (closed, as after
+                        `>&-`), a path (opened for reading for stdin, else
+                        created for writing: "/dev/full", a file to read
+                        later) or a descriptor of this process (a pipe's
+                        end) to put there.
+    ignored_signals     signals the game starts with ignored (nohup, `trap ""
+                        SIG`); every other one starts at its default action,
+                        SIGPIPE and SIGXFSZ too (Python ignores those itself).
+    core_dumps=False    no core file, for a test that ends the game by a
+                        signal that would dump one.
+    display_by_option   the game is told its server by `-display NAME` before
+                        `args` instead of $DISPLAY, which is unset (`env` can
+                        set one, e.g. another server's).
+    job_control         the game runs as a job under a job-control shell
+                        (testing/job_control_shell.py) that leads the pty's
+                        session, in a process group of its own in the
+                        terminal's foreground, so it can be stopped and
+                        resumed as a player's shell would: see game.job.
+                        pid is still the game's; its status comes from the
+                        shell. paused() is not for such a game: the shell
+                        takes the terminal back whenever it stops.
 fixed_clock(when) -> env entries that start the game's clock at `when`
     (UTC, "YYYY-MM-DD HH:MM:SS") through libfaketime; the clock then runs on
     at the real rate. clock_seconds(when) is the seed that the game draws.
 TITLE, BOX_TITLE    the titles of the game's window and of the loader's box
+CLOSED              a standard stream closed at start (see start_game)
 
 Game:
   pid, x_server             (None without a display)
@@ -98,8 +122,23 @@ Game:
   send_console_key(char="x") waits for the key wait (as above), then types
                             `char` there; wait_exit() then fails if anything
                             came on the terminal after the key (an echo)
+  type_on_console(text)     types `text` on the terminal now, whatever the
+                            game is doing (keys a player typed there in play)
+  console_input_pending() -> int: typed bytes the terminal holds unread (in
+                            canonical mode only whole lines count)
   wait_exit(timeout=) -> exit status (negative: killed by that signal)
   exited() -> bool          without waiting
+  descriptor(fd) -> what the game's descriptor is now ("/dev/null",
+                            "socket:[123]", "/dev/pts/4"), None if closed
+  ignored_signals() -> {signal numbers} the game ignores now (/proc SigIgn)
+  job                       with job_control, the shell's side (else None):
+      .signal(sig)          kill -SIG to the game's process group
+      .foreground()         fg: the terminal to the game, then SIGCONT
+      .background()         bg: SIGCONT, the terminal left with the shell
+      .restore_terminal()   the settings from before the game back, as a
+                            shell puts its own back when a job stops
+      .wait_stopped() -> the signal that stopped the game next
+      .wait_continued()     .events: every event so far ("stopped 20", ...)
 
 READS. The game runs on while it is read, one variable at a time, so a read
 during an idle call can mix values from before and after it (moving already
@@ -200,7 +239,7 @@ ever judged by elapsed time.
 
 from . import bmp
 from .bmp import image_bmp, write_bmp
-from .game import (BOX_TITLE, TITLE, Game, State, clock_seconds, fixed_clock,
+from .game import (BOX_TITLE, CLOSED, TITLE, Game, State, clock_seconds, fixed_clock,
                    start_game)
 from .pictures import Image, png_bytes, read_xwd, solid_image
 from .report import (BANNER, BEST, CONGRATULATE, DEDICATION, LOADED, LOADING, REPORT_END,
@@ -217,7 +256,7 @@ from .x_server import XServer
 
 __all__ = [
     "bmp", "image_bmp", "write_bmp",
-    "BOX_TITLE", "TITLE", "Game", "State", "clock_seconds", "fixed_clock", "start_game",
+    "BOX_TITLE", "CLOSED", "TITLE", "Game", "State", "clock_seconds", "fixed_clock", "start_game",
     "Image", "png_bytes", "read_xwd", "solid_image",
     "BANNER", "BEST", "CONGRATULATE", "DEDICATION", "LOADED", "LOADING", "REPORT_END",
     "SEPARATOR", "SERIES", "FreeLine", "after_report", "check_report", "expected_report",

@@ -11,6 +11,7 @@ import fcntl
 import glob
 import os
 import pty
+import resource
 import select
 import signal
 import struct
@@ -20,6 +21,7 @@ import threading
 import time
 
 from . import children
+from .job_control import Job
 from .seeds import CELL_WALL, DIRECTIONS, MAZE_SIZE
 from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 from .x_server import XServer
@@ -29,6 +31,13 @@ BOX_TITLE = "Error"  # the loader's message box's
 FAKETIME_GLOB = "/usr/lib/*/faketime/libfaketime.so.1"  # Debian's multiarch path
 TIOCGPTN = 0x80045430  # the number of a pty master's other side (Linux)
 WRITE_SYSCALL = {"x86_64": 1, "aarch64": 64}  # as /proc/PID/syscall numbers it
+
+# A standard stream the game is to start with closed, as after `kelvaron >&-`.
+CLOSED = "closed"
+_STREAM_NAMES = ("stdin", "stdout", "stderr")
+# Python ignores these itself; a child it starts would inherit that.
+_PYTHON_IGNORES = (signal.SIGPIPE, signal.SIGXFSZ)
+_TIOCGPTPEER = 0x5441  # opens a pty's other side from its master (Linux 4.13)
 
 State = collections.namedtuple(
     "State", "player_x player_z step_x step_z moving move_count")
@@ -104,11 +113,41 @@ def _as_text(terminal_bytes):
     return terminal_bytes.decode(errors="replace").replace("\r\n", "\n")
 
 
+def _put_stream(fd, spec):
+    """In the child: descriptor `fd` (0, 1 or 2) as `spec` says; CLOSED is
+    left to the end, so nothing opened here takes its place."""
+    if spec is None or spec == CLOSED:
+        return
+    if isinstance(spec, int):
+        os.dup2(spec, fd)
+        return
+    flags = os.O_RDONLY if fd == 0 else os.O_WRONLY | os.O_CREAT | os.O_TRUNC
+    opened = os.open(spec, flags, 0o644)
+    os.dup2(opened, fd)
+    os.close(opened)
+
+
+def _set_signals(ignored_signals):
+    """In the child: every signal Python changed back to its default action,
+    then the chosen ones ignored, as a caller's nohup or trap would."""
+    for sig in _PYTHON_IGNORES:
+        signal.signal(sig, signal.SIG_DFL)
+    for sig in ignored_signals:
+        signal.signal(sig, signal.SIG_IGN)
+
+
+def _signal_set(mask):
+    return {n for n in range(1, signal.NSIG) if mask >> (n - 1) & 1}
+
+
 class Game:
     def __init__(self, binary, cwd=None, env=None, args=(), x_server=None, wrapper=(),
-                 stderr=None):
+                 stderr=None, stdin=None, stdout=None, ignored_signals=(), core_dumps=True,
+                 display_by_option=False, job_control=False):
         self.binary = os.path.abspath(binary)
         self.x_server = x_server
+        self.job = Job() if job_control else None
+        self._process_status = None  # the pty child's (the job shell's, with job control)
         self._symbols = None
         self._memory = None
         self._base = None
@@ -123,27 +162,48 @@ class Game:
         environment.pop("DISPLAY", None)
         if x_server:
             environment = x_server.environment(environment)
+            if display_by_option:
+                environment.pop("DISPLAY")
+                args = ("-display", x_server.display, *args)
         for name, value in (env or {}).items():
             if value is None:
                 environment.pop(name, None)
             else:
                 environment[name] = value
-        self.pid, self._terminal = self._spawn(
-            [*wrapper, self.binary, *args], cwd or os.getcwd(), environment, stderr)
-        children.track(self.pid, signal.SIGKILL)
+        argv = [*wrapper, self.binary, *args]
+        if self.job:
+            argv = self.job.command(argv, ignored_signals)
+            ignored_signals = ()  # the shell sets them for the game
+        streams = dict(zip(_STREAM_NAMES, (stdin, stdout, stderr)))
+        self._process_pid, self._terminal = self._spawn(
+            argv, cwd or os.getcwd(), environment, streams, ignored_signals, core_dumps,
+            self.job)
+        children.track(self._process_pid, signal.SIGKILL)
+        self.pid = self._process_pid
+        if self.job:
+            self.job.started()
+            self.pid = self.job.wait_started()
         os.set_blocking(self._terminal, False)  # read only what is there, under the lock
         self._reader = threading.Thread(target=self._read_terminal, daemon=True)
         self._reader.start()
 
     @staticmethod
-    def _spawn(argv, cwd, environment, stderr):
+    def _spawn(argv, cwd, environment, streams, ignored_signals, core_dumps, job):
         pid, terminal = pty.fork()  # new session, the pty as controlling terminal
         if pid == 0:
             try:
                 children.die_with_parent()
                 os.chdir(cwd)
-                if stderr is not None:
-                    os.dup2(os.open(stderr, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644), 2)
+                for fd, name in enumerate(_STREAM_NAMES):
+                    _put_stream(fd, streams[name])
+                _set_signals(ignored_signals)
+                if not core_dumps:
+                    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+                if job:
+                    job.inherit_in_child()
+                for fd, name in enumerate(_STREAM_NAMES):
+                    if streams[name] == CLOSED:
+                        os.close(fd)
                 os.execvpe(argv[0], argv, environment)  # a wrapper is found on PATH
             except BaseException as error:  # never return into the test
                 os.write(2, f"rig: cannot start {argv[0]}: {error}\n".encode())
@@ -265,14 +325,57 @@ class Game:
             self._key_sent = (char, len(self._output))
         os.write(self._terminal, char.encode())
 
+    def type_on_console(self, text):
+        """Types `text` on the game's terminal now, whatever the game is
+        doing, as a player whose keys went to the console would."""
+        os.write(self._terminal, text.encode())
+
+    def console_input_pending(self):
+        """How many typed bytes wait in the terminal, unread (in canonical
+        mode only whole lines count)."""
+        other_side = fcntl.ioctl(self._terminal, _TIOCGPTPEER,
+                                 os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            count = fcntl.ioctl(other_side, termios.FIONREAD, b"\0\0\0\0")
+        finally:
+            os.close(other_side)
+        return struct.unpack("i", count)[0]
+
     # -- the process ----------------------------------------------------------
+
+    def descriptor(self, fd):
+        """What the game's descriptor `fd` is now ("/dev/null",
+        "socket:[1234]", "/dev/pts/3", ...), or None if it is closed."""
+        try:
+            return os.readlink(f"/proc/{self.pid}/fd/{fd}")
+        except FileNotFoundError:
+            self._raise_if_exited()
+            return None
+
+    def ignored_signals(self):
+        """The signals the game ignores now, as /proc/PID/status tells."""
+        with open(f"/proc/{self.pid}/status") as status:
+            for line in status:
+                if line.startswith("SigIgn:"):
+                    return _signal_set(int(line.split()[1], 16))
+        raise RigError(f"no SigIgn line for process {self.pid}")
+
+    def _reap_process(self, options=os.WNOHANG):
+        if self._process_status is None:
+            pid, status = os.waitpid(self._process_pid, options)
+            if pid:
+                self._process_status = os.waitstatus_to_exitcode(status)
+                children.forget(self._process_pid)
+        return self._process_status
 
     def exited(self):
         if self._status is None:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                self._status = os.waitstatus_to_exitcode(status)
-                children.forget(self.pid)
+            ended = self._reap_process()
+            # With job control the game is the shell's child: the shell tells
+            # its status, unless the shell itself ended without a word.
+            self._status = self.job.end_status() if self.job else ended
+            if self._status is None and ended is not None:
+                self._status = ended
         return self._status is not None
 
     def _raise_if_exited(self):
@@ -305,9 +408,13 @@ class Game:
 
     def stop(self):
         if not self.exited():
-            children.kill(self.pid)
-            with contextlib.suppress(ChildProcessError):
-                os.waitpid(self.pid, 0)
+            if self.job:
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(self.pid, signal.SIGKILL)
+            children.kill(self._process_pid)
+        self._reap_process(0)  # the job shell ends right after its game
+        if self.job:
+            self.job.close()
         if self._memory:
             self._memory.close()
         self._reader.join(DEFAULT_TIMEOUT)
@@ -439,7 +546,9 @@ class Game:
 
 @contextlib.contextmanager
 def start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480),
-               wrapper=(), x_server=None, stderr=None):
+               wrapper=(), x_server=None, stderr=None, stdin=None, stdout=None,
+               ignored_signals=(), core_dumps=True, display_by_option=False,
+               job_control=False):
     """A Game in a `with` block; see the package's text."""
     own_server = None
     if x_server is None and display:
@@ -448,7 +557,8 @@ def start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 4
         raise RigError("display=False runs the game without an X server; "
                        "none can be given")
     try:
-        game = Game(binary, cwd, env, args, x_server, wrapper, stderr)
+        game = Game(binary, cwd, env, args, x_server, wrapper, stderr, stdin, stdout,
+                    ignored_signals, core_dumps, display_by_option, job_control)
         try:
             yield game
         finally:

@@ -1,0 +1,199 @@
+# SPDX-License-Identifier: MIT
+"""The real game's key wait on the console after the report: what was typed
+before it, the bytes that end it, the signals that end it or stop it, and
+the terminal left to the player's shell as it was.
+
+    console_test.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
+                    [unittest names, e.g. KeyWait.test_control_bytes_are_keys]
+"""
+
+import os
+import signal
+import termios
+import unittest
+
+import rig
+
+# Signals whose default action ends the process, beyond SIGTERM and SIGHUP
+# (play_test.py has those): each must find the terminal put back first.
+ENDING_SIGNALS = (
+    signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
+    signal.SIGPIPE, signal.SIGVTALRM, signal.SIGXCPU, signal.SIGABRT, signal.SIGSEGV,
+    signal.SIGBUS, signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX,
+)
+
+# What callers ignore: nohup (HUP), a background job of a script (INT,
+# QUIT), `trap "" ...` for the rest.
+IGNORED_SIGNALS = (
+    signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGPIPE,
+    signal.SIGUSR1, signal.SIGTSTP,
+)
+
+
+def name_of(sig):
+    try:
+        return signal.Signals(sig).name
+    except ValueError:  # a real-time signal between SIGRTMIN and SIGRTMAX
+        return f"signal {sig}"
+
+
+def names(signals):
+    return sorted(name_of(sig) for sig in signals)
+
+
+# The modes a key wait changes, by their place in the termios list (iflag, lflag).
+MODES = ((0, ("IXON",)), (3, ("ICANON", "ECHO", "ISIG", "IEXTEN")))
+
+
+def settings_difference(before, now):
+    """The flags that differ, in words; or the whole settings."""
+    words = []
+    for index, flags in MODES:
+        for flag in flags:
+            bit = getattr(termios, flag)
+            if before[index] & bit != now[index] & bit:
+                words.append(f"{flag} {'on' if now[index] & bit else 'off'}")
+    return ", ".join(words) or f"{now} instead of {before}"
+
+
+class Console(unittest.TestCase):
+
+    def start(self, **options):
+        return rig.start_game(rig.options.game, cwd=rig.options.assets, **options)
+
+    def quit_to_key_wait(self, game):
+        """q in the window; back once the report is out and the game waits
+        for its key."""
+        game.window()
+        game.key("q")
+        game.wait_for_output(rig.REPORT_END)
+        rig.wait_until("the game to wait for its console key",
+                       lambda: game.waiting_for_console_key() or self.ended_early(game))
+
+    def ended_early(self, game):
+        if game.exited():
+            self.fail(f"expected the game to wait for a console key after the report, got "
+                      f"status {game.wait_exit()} without one; output {game.output!r}")
+        return False
+
+    def check_terminal(self, game, before, when):
+        now = game.terminal_settings()
+        if now != before:
+            self.fail(f"expected the terminal's settings as before the game {when}, got "
+                      f"{settings_difference(before, now)}")
+
+
+class KeyWait(Console):
+
+    def test_keys_typed_in_play_do_not_end_the_wait(self):
+        with self.start() as game:
+            game.window()
+            before = game.terminal_settings()
+            typed = "wasd\n"  # a whole line, so the terminal counts it as waiting
+            game.type_on_console(typed)
+            rig.wait_until("the typed line to wait in the terminal",
+                           lambda: game.console_input_pending() == len(typed),
+                           last_seen=lambda: f"{game.console_input_pending()} bytes")
+            self.quit_to_key_wait(game)
+            left = game.console_input_pending()
+            self.assertEqual(left, 0, f"expected what was typed in play thrown away as the "
+                             f"wait began, got {left} bytes of it still waiting")
+            game.send_console_key()
+            status = game.wait_exit()
+            self.assertEqual(status, 0, f"expected status 0 after the key, got {status}")
+            self.check_terminal(game, before, "after the key")
+
+    def test_control_bytes_are_keys(self):
+        for name, byte in (("Ctrl-S", "\x13"), ("Ctrl-Q", "\x11"), ("Ctrl-Z", "\x1a"),
+                           ("Ctrl-\\", "\x1c"), ("Ctrl-D", "\x04")):
+            with self.subTest(key=name), self.start() as game:
+                game.window()
+                before = game.terminal_settings()
+                self.quit_to_key_wait(game)
+                game.send_console_key(byte)
+                status = game.wait_exit()
+                self.assertEqual(status, 0, f"expected {name} to end the wait with status 0, "
+                                 f"got {status}")
+                self.check_terminal(game, before, f"after {name}")
+
+
+class Signals(Console):
+
+    def test_every_ending_signal_restores_the_terminal_first(self):
+        for sig in ENDING_SIGNALS:
+            with self.subTest(signal=name_of(sig)), self.start(core_dumps=False) as game:
+                game.window()
+                before = game.terminal_settings()
+                self.quit_to_key_wait(game)
+                os.kill(game.pid, sig)
+                status = game.wait_exit()
+                self.assertEqual(status, -sig, f"expected death by {name_of(sig)}, "
+                                 f"got status {status}")
+                self.check_terminal(game, before, f"after {name_of(sig)}")
+
+    def test_signals_ignored_at_start_stay_ignored(self):
+        with self.start(ignored_signals=IGNORED_SIGNALS) as game:
+            game.window()
+            at_start = game.ignored_signals()
+            self.assertLessEqual(set(IGNORED_SIGNALS), at_start,
+                                 f"expected the game to start with {names(IGNORED_SIGNALS)} "
+                                 f"ignored, got {names(at_start)}")
+            self.quit_to_key_wait(game)
+            in_wait = game.ignored_signals()
+            self.assertEqual(in_wait, at_start,
+                             f"expected the same signals ignored in the key wait as at "
+                             f"start; no longer ignored: {names(at_start - in_wait)}, "
+                             f"newly ignored: {names(in_wait - at_start)}")
+            for sig in IGNORED_SIGNALS:  # an ignored signal is dropped as it is sent
+                os.kill(game.pid, sig)
+            game.send_console_key()
+            status = game.wait_exit()
+            self.assertEqual(status, 0, f"expected the ignored signals to change nothing and "
+                             f"the key to end the wait with status 0, got {status}")
+
+
+class Stops(Console):
+    """The game as a job of a job-control shell (rig's job_control): stopped
+    in the key wait, then resumed."""
+
+    def test_a_stopped_key_wait_gives_the_terminal_back_and_resumes_raw(self):
+        # name, the stopping signal, the shell puts its settings back, bg first
+        cases = [
+            ("SIGTSTP, then fg", signal.SIGTSTP, False, False),
+            ("SIGSTOP, the shell's settings back, then fg", signal.SIGSTOP, True, False),
+            ("SIGTSTP, then bg, then fg", signal.SIGTSTP, False, True),
+        ]
+        for name, stop, shell_restores, background_first in cases:
+            with self.subTest(name), self.start(job_control=True) as game:
+                game.window()
+                before = game.terminal_settings()
+                self.quit_to_key_wait(game)
+                game.job.signal(stop)
+                stopped = game.job.wait_stopped()
+                self.assertEqual(stopped, stop, f"expected the game stopped by "
+                                 f"{name_of(stop)}, got {name_of(stopped)}")
+                if shell_restores:
+                    game.job.restore_terminal()  # nothing can run on a SIGSTOP
+                else:
+                    self.check_terminal(game, before, f"while stopped by {name_of(stop)}")
+                if background_first:
+                    game.job.background()
+                    # Its read from the background stops it again; setting the
+                    # terminal from there would have been SIGTTOU.
+                    again = game.job.wait_stopped()
+                    self.assertEqual(again, signal.SIGTTIN,
+                                     f"expected the game in the background to stop on its "
+                                     f"read (SIGTTIN), got {name_of(again)}")
+                    self.check_terminal(game, before, "while in the background")
+                game.job.foreground()
+                rig.wait_until("the terminal in raw mode again after fg",
+                               lambda: game.waiting_for_console_key() or self.ended_early(game),
+                               last_seen=lambda: f"local modes {game.terminal_settings()[3]:#o}")
+                game.send_console_key()
+                status = game.wait_exit()
+                self.assertEqual(status, 0, f"expected status 0 after the key, got {status}")
+                self.check_terminal(game, before, "after the key")
+
+
+if __name__ == "__main__":
+    rig.run_tests(__doc__)

@@ -37,7 +37,6 @@ CLOSED = "closed"
 _STREAM_NAMES = ("stdin", "stdout", "stderr")
 # Python ignores these itself; a child it starts would inherit that.
 _PYTHON_IGNORES = (signal.SIGPIPE, signal.SIGXFSZ)
-_TIOCGPTPEER = 0x5441  # opens a pty's other side from its master (Linux 4.13)
 
 State = collections.namedtuple(
     "State", "player_x player_z step_x step_z moving move_count")
@@ -272,8 +271,7 @@ class Game:
         Ctrl-S, so the game's next write to it blocks until the block ends
         (writing_to_terminal() then tells it is there); what it wrote before
         stays readable."""
-        number = struct.unpack("I", fcntl.ioctl(self._terminal, TIOCGPTN, b"\0" * 4))[0]
-        other_side = os.open(f"/dev/pts/{number}", os.O_RDWR | os.O_NOCTTY)
+        other_side = self._open_other_side()
         try:
             termios.tcflow(other_side, termios.TCOOFF)
             try:
@@ -282,6 +280,11 @@ class Game:
                 termios.tcflow(other_side, termios.TCOON)
         finally:
             os.close(other_side)
+
+    def _open_other_side(self):
+        """A descriptor of the game's side of its terminal, for the caller to close."""
+        number = struct.unpack("I", fcntl.ioctl(self._terminal, TIOCGPTN, b"\0" * 4))[0]
+        return os.open(f"/dev/pts/{number}", os.O_RDWR | os.O_NOCTTY)
 
     def writing_to_terminal(self):
         """True while the game is inside a write to its standard output or
@@ -333,8 +336,7 @@ class Game:
     def console_input_pending(self):
         """How many typed bytes wait in the terminal, unread (in canonical
         mode only whole lines count)."""
-        other_side = fcntl.ioctl(self._terminal, _TIOCGPTPEER,
-                                 os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        other_side = self._open_other_side()
         try:
             count = fcntl.ioctl(other_side, termios.FIONREAD, b"\0\0\0\0")
         finally:

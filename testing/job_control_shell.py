@@ -23,6 +23,7 @@ Events, one a line on EVENT_FD, as they happen:
     started PID, stopped N (the signal that stopped it), continued,
     exited STATUS, killed N (the signal that ended it), and "did COMMAND"
     once a command has been carried out, so its sender can wait for it
+    ("failed COMMAND: WHY" if it could not be)
 The shell ends after the job, with the job's status (128 + N for a signal).
 
 The job starts with every signal at its default action except those listed
@@ -74,7 +75,19 @@ def event(out, text):
 
 
 def obey(line, job, terminal, settings, out):
-    words = line.split()
+    try:
+        done = carry_out(line.split(), job, terminal, settings)
+    except OSError as error:  # the job has gone, say
+        event(out, f"failed {line}: {error}")
+        return
+    if not done:
+        sys.stderr.write(f"job_control_shell: unknown command {line!r}\n")
+        event(out, f"failed {line}: unknown command")
+        return
+    event(out, f"did {line}")
+
+
+def carry_out(words, job, terminal, settings):
     if words[:1] == ["signal"] and len(words) == 2:
         os.killpg(job, int(words[1]))
     elif words == ["fg"]:
@@ -85,9 +98,8 @@ def obey(line, job, terminal, settings, out):
     elif words == ["restore"]:
         termios.tcsetattr(terminal, termios.TCSANOW, settings)
     else:
-        sys.stderr.write(f"job_control_shell: unknown command {line!r}\n")
-        return
-    event(out, f"did {line}")
+        return False
+    return True
 
 
 def reap(job, terminal, out):

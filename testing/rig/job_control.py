@@ -9,7 +9,7 @@ shell its commands and reads the events it reports."""
 import os
 import sys
 
-from .waiting import DEFAULT_TIMEOUT, wait_until
+from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 
 SHELL = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                      "job_control_shell.py")
@@ -26,7 +26,7 @@ class Job:
         os.set_blocking(self._events_fd, False)
         self.events = []  # every event so far, as the shell wrote it ("stopped 20", ...)
         self._taken = 0  # events the waits have looked past
-        self._done = 0  # events before the last command's "did"
+        self._done = 0  # events up to the last command's answer
         self._pending = b""
 
     def command(self, argv, ignored_signals=()):
@@ -52,12 +52,18 @@ class Job:
         """Back once the shell has carried the command out."""
         os.write(self._control, (line + "\n").encode())
 
-        def done():
+        def answer():
             self._read_events()
-            return f"did {line}" in self.events[self._done:]
-        wait_until(f"the job-control shell to do {line!r}", done, timeout,
-                   lambda: f"events {self.events}")
-        self._done = self.events.index(f"did {line}", self._done) + 1
+            for at in range(self._done, len(self.events)):
+                if self.events[at] == f"did {line}" or \
+                        self.events[at].startswith(f"failed {line}:"):
+                    self._done = at + 1
+                    return self.events[at]
+            return None
+        reply = wait_until(f"the job-control shell to do {line!r}", answer, timeout,
+                           lambda: f"events {self.events}")
+        if reply.startswith("failed"):
+            raise RigError(f"the job-control shell could not do {line!r}: {reply}")
 
     def signal(self, sig):
         """kill -SIG to the job's process group."""

@@ -9,8 +9,15 @@
  * frame, so that comparing frame rates shows what the spheres cost. That is
  * a measurement only: the game itself always draws them.
  *
- * Lines are written as the swaps happen, not at exit: the game ends through
+ * It also notes when the program reaches each step of its start-up that
+ * goes through GLUT, so the script can split the time to the first frame
+ * into loading, generation, window, textures and first frames, for the game
+ * and for the bare window alike.
+ *
+ * Lines are written as they happen, not at exit: the game ends through
  * exit() after a key wait, or may be killed, and nothing must be lost then.
+ *   mark <name> <monotonic ns>              loaded (before main), glut_init,
+ *                                           window_made, full_screen, main_loop
  *   renderer <GL_RENDERER>                  once, before the first swap line
  *   version <GL_VERSION>                    once
  *   screen <width> <height>                 the X screen the window is on
@@ -29,13 +36,17 @@
 
 typedef void (*swap_function)(Display*, GLXDrawable);
 typedef void (*sphere_function)(double, GLint, GLint);
+typedef void (*init_function)(int*, char**);
+typedef int (*create_window_function)(const char*);
+typedef void (*void_function)(void);
 
 enum { LINE_SIZE = 512 };
 
 static swap_function real_swap;     /* the driver's glXSwapBuffers */
 static sphere_function real_sphere; /* freeglut's glutSolidSphere */
-static int log_fd = -1;             /* the swap log, opened at the first swap */
+static int log_fd = -1;             /* the swap log, opened at the first line */
 static int log_unavailable;         /* none named, or it cannot be opened */
+static int header_written;          /* renderer, version and screen noted */
 static int spheres_wanted = -1;     /* -1 until the environment is read */
 
 /* A data pointer from dlsym becomes a function pointer through memcpy:
@@ -62,24 +73,28 @@ static const char* gl_string(GLenum name)
     return text ? (const char*)text : "unknown";
 }
 
-static void open_log(Display* display)
+/* Opened at the first line to write, so that nothing is created for a
+ * program that never reaches a mark or a swap. */
+static int log_ready(void)
 {
+    if (log_fd >= 0) return 1;
+    if (log_unavailable) return 0;
     const char* path = getenv("KELVARON_SWAP_LOG");
-    if (!path || !*path) {
-        log_unavailable = 1;
-        return;
-    }
-    log_fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (log_fd < 0) {
-        log_unavailable = 1;
-        return;
-    }
+    if (path && *path) log_fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    log_unavailable = log_fd < 0;
+    return log_fd >= 0;
+}
+
+/* Needs the GL context, so it waits for the first swap. */
+static void write_header(Display* display)
+{
     char line[LINE_SIZE];
     write_line(line, snprintf(line, sizeof line, "renderer %s\n", gl_string(GL_RENDERER)));
     write_line(line, snprintf(line, sizeof line, "version %s\n", gl_string(GL_VERSION)));
     const int screen = DefaultScreen(display);
     write_line(line, snprintf(line, sizeof line, "screen %d %d\n", DisplayWidth(display, screen),
                               DisplayHeight(display, screen)));
+    header_written = 1;
 }
 
 static long long monotonic_ns(void)
@@ -93,8 +108,8 @@ static long long monotonic_ns(void)
  * to the window's size, and asking GL costs no round trip to the X server. */
 static void record_swap(Display* display, long long done_ns)
 {
-    if (log_fd < 0 && !log_unavailable) open_log(display);
-    if (log_fd < 0) return;
+    if (!log_ready()) return;
+    if (!header_written) write_header(display);
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     char line[LINE_SIZE];
@@ -124,4 +139,58 @@ void glutSolidSphere(double radius, GLint slices, GLint stacks)
         memcpy(&real_sphere, &symbol, sizeof real_sphere);
     }
     real_sphere(radius, slices, stacks);
+}
+
+static void record_mark(const char* name)
+{
+    const long long now_ns = monotonic_ns();
+    if (!log_ready()) return;
+    char line[LINE_SIZE];
+    write_line(line, snprintf(line, sizeof line, "mark %s %lld\n", name, now_ns));
+}
+
+/* After the program and its libraries are loaded, before its main runs. */
+__attribute__((constructor)) static void note_loaded(void)
+{
+    record_mark("loaded");
+}
+
+/* The game calls glutInit once generation is done; the bare window at once. */
+void glutInit(int* argc, char** argv)
+{
+    record_mark("glut_init");
+    init_function real_init;
+    void* symbol = next_symbol("glutInit");
+    memcpy(&real_init, &symbol, sizeof real_init);
+    real_init(argc, argv);
+}
+
+int glutCreateWindow(const char* title)
+{
+    create_window_function real_create;
+    void* symbol = next_symbol("glutCreateWindow");
+    memcpy(&real_create, &symbol, sizeof real_create);
+    const int window = real_create(title);
+    record_mark("window_made");
+    return window;
+}
+
+/* Between the window and this call the game sets its render state, wires its
+ * callbacks and loads both textures. */
+void glutFullScreen(void)
+{
+    record_mark("full_screen");
+    void_function real_full_screen;
+    void* symbol = next_symbol("glutFullScreen");
+    memcpy(&real_full_screen, &symbol, sizeof real_full_screen);
+    real_full_screen();
+}
+
+void glutMainLoop(void)
+{
+    record_mark("main_loop");
+    void_function real_main_loop;
+    void* symbol = next_symbol("glutMainLoop");
+    memcpy(&real_main_loop, &symbol, sizeof real_main_loop);
+    real_main_loop();
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Time of one whole generation and of one wall test, the game's routines
 // side by side with the plain baseline. Medians over repetitions are what
-// count; run it by hand on an otherwise idle machine.
+// count: bench/measure runs the two generations in interleaved rounds on one
+// core; by hand, pin it (taskset -c N) and pass --benchmark_repetitions.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr uint32_t SEEDS[] = {1, 2, 3, 42, 1000, 65535, 1700000000u, 4000000000u};
 constexpr int SEED_COUNT = sizeof SEEDS / sizeof SEEDS[0];
-constexpr int REPETITIONS = 15;
 
 void BM_generate_game(benchmark::State& state)
 {
@@ -77,21 +77,9 @@ void BM_can_place_wall_baseline(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_generate_game)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(REPETITIONS)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_generate_baseline)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(REPETITIONS)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_can_place_wall_game)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(REPETITIONS)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_can_place_wall_baseline)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(REPETITIONS)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_generate_game)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_generate_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_can_place_wall_game)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_can_place_wall_baseline)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

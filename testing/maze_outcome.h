@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct MazeOutcome {
     char maze[42][42];
@@ -18,8 +19,14 @@ struct MazeOutcome {
     int32_t next_draw;  // the draw that would come after generation
 };
 
-// The plain baseline's outcome for one seed.
+// The plain baseline's outcome for one seed, and the game's.
 MazeOutcome baseline_outcome(uint32_t seed);
+MazeOutcome game_outcome(uint32_t seed);
+
+// Every field in which `got` differs from `expected`, with both values (the
+// grids drawn in full when `with_grids`), one per line; "" when none does.
+std::string outcome_difference(const MazeOutcome& got, const MazeOutcome& expected,
+                               bool with_grids);
 
 // FNV-1a over a run of outcomes, field by field in the order above; start
 // from DIGEST_START and add the outcomes of a block of seeds in turn.

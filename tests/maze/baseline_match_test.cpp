@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -165,44 +164,6 @@ std::vector<DigestBlock> stored_digests()
     return blocks;
 }
 
-MazeOutcome game_outcome(uint32_t seed)
-{
-    std::memset(work_maze, 0, sizeof work_maze);
-    generate_maze_from_seed(seed);
-    MazeOutcome outcome{};
-    std::memcpy(outcome.maze, maze, sizeof outcome.maze);
-    std::memcpy(outcome.work_maze, work_maze, sizeof outcome.work_maze);
-    outcome.player_x = player_x;
-    outcome.player_z = player_z;
-    outcome.goal_x = goal_x;
-    outcome.goal_z = goal_z;
-    outcome.shortest_path = shortest_path;
-    outcome.next_draw = draw_random();
-    return outcome;
-}
-
-// What differs between the game's outcome and the baseline's, or "".
-std::string first_difference(const MazeOutcome& game, const MazeOutcome& expected)
-{
-    std::ostringstream text;
-    const auto number = [&text](const char* what, int32_t got, int32_t wanted) {
-        if (got != wanted) text << what << ": expected " << wanted << ", got " << got << "\n";
-    };
-    if (std::memcmp(game.maze, expected.maze, sizeof game.maze) != 0)
-        text << "maze: expected\n" << grid_text(expected.maze) << "got\n" << grid_text(game.maze);
-    if (std::memcmp(game.work_maze, expected.work_maze, sizeof game.work_maze) != 0)
-        text << "work_maze: expected\n"
-             << grid_text(expected.work_maze) << "got\n"
-             << grid_text(game.work_maze);
-    number("player_x", game.player_x, expected.player_x);
-    number("player_z", game.player_z, expected.player_z);
-    number("goal_x", game.goal_x, expected.goal_x);
-    number("goal_z", game.goal_z, expected.goal_z);
-    number("shortest_path", game.shortest_path, expected.shortest_path);
-    number("next draw", game.next_draw, expected.next_draw);
-    return text.str();
-}
-
 TEST(BaselineMatch, TenThousandSeedsGiveTheBaselinesStoredOutcomes)
 {
     // The baseline takes seconds per thousand seeds, so its outcomes are
@@ -219,8 +180,8 @@ TEST(BaselineMatch, TenThousandSeedsGiveTheBaselinesStoredOutcomes)
         for (uint32_t i = 0; i < block.count; ++i) {
             const uint32_t seed = block.first + i;
             const std::string difference =
-                first_difference(game_outcome(seed), baseline_outcome(seed));
-            ASSERT_EQ(difference, "") << "seed " << seed;
+                outcome_difference(game_outcome(seed), baseline_outcome(seed), true);
+            ASSERT_TRUE(difference.empty()) << "seed " << seed << ":\n" << difference;
         }
         FAIL() << "seeds " << block.first << " to " << block.first + block.count - 1
                << " match the baseline run now, but not the stored digest: regenerate "

@@ -42,7 +42,8 @@ void BM_generate_baseline(benchmark::State& state)
 
 // Half of the random walls standing, as the wall loop sees its grid midway.
 // The returned cell is the first open cell in scan order that both rules
-// accept, so each test pays the full copy, five counts, a flood and a scan.
+// accept, so the baseline pays the full copy, five counts, a flood and a
+// scan for it, and the game the check of `maze` and the ring's answer.
 CellPos prepare_mid_generation_maze()
 {
     seed_random(7);

@@ -112,16 +112,16 @@ def _as_text(terminal_bytes):
     return terminal_bytes.decode(errors="replace").replace("\r\n", "\n")
 
 
-def _put_stream(fd, spec):
-    """In the child: descriptor `fd` (0, 1 or 2) as `spec` says; CLOSED is
+def _put_stream(fd, where):
+    """In the child: descriptor `fd` (0, 1 or 2) as `where` says; CLOSED is
     left to the end, so nothing opened here takes its place."""
-    if spec is None or spec == CLOSED:
+    if where is None or where == CLOSED:
         return
-    if isinstance(spec, int):
-        os.dup2(spec, fd)
+    if isinstance(where, int):
+        os.dup2(where, fd)
         return
     flags = os.O_RDONLY if fd == 0 else os.O_WRONLY | os.O_CREAT | os.O_TRUNC
-    opened = os.open(spec, flags, 0o644)
+    opened = os.open(where, flags, 0o644)
     os.dup2(opened, fd)
     os.close(opened)
 

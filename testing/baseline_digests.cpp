@@ -31,9 +31,7 @@ int main()
     for (const SeedRange& range : RANGES)
         for (uint32_t offset = 0; offset < range.count; offset += BLOCK) {
             const uint32_t first = range.first + offset;
-            uint64_t digest = DIGEST_START;
-            for (uint32_t i = 0; i < BLOCK; ++i)
-                digest = add_to_digest(digest, baseline_outcome(first + i));
+            const uint64_t digest = digest_of_seeds(first, BLOCK, baseline_outcome);
             std::printf("%" PRIu32 " %" PRIu32 " %016" PRIx64 "\n", first, BLOCK, digest);
             std::fflush(stdout);
         }

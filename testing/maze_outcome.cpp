@@ -111,3 +111,10 @@ uint64_t add_to_digest(uint64_t digest, const MazeOutcome& outcome)
         digest = add_number(digest, number);
     return digest;
 }
+
+uint64_t digest_of_seeds(uint32_t first, uint32_t count, MazeOutcome (*outcome_of)(uint32_t))
+{
+    uint64_t digest = DIGEST_START;
+    for (uint32_t i = 0; i < count; ++i) digest = add_to_digest(digest, outcome_of(first + i));
+    return digest;
+}

@@ -32,3 +32,7 @@ std::string outcome_difference(const MazeOutcome& got, const MazeOutcome& expect
 // from DIGEST_START and add the outcomes of a block of seeds in turn.
 constexpr uint64_t DIGEST_START = 14695981039346656037ull;
 uint64_t add_to_digest(uint64_t digest, const MazeOutcome& outcome);
+
+// The digest of the outcomes of `count` seeds from `first`, as `outcome_of`
+// (baseline_outcome or game_outcome) gives them.
+uint64_t digest_of_seeds(uint32_t first, uint32_t count, MazeOutcome (*outcome_of)(uint32_t));

@@ -173,10 +173,7 @@ TEST(BaselineMatch, TenThousandSeedsGiveTheBaselinesStoredOutcomes)
     ASSERT_FALSE(blocks.empty()) << "no digests in " << KELVARON_BASELINE_DIGESTS;
     for (size_t b = 0; b < blocks.size(); b += CHECKED_BLOCK_STRIDE) {
         const DigestBlock& block = blocks[b];
-        uint64_t digest = DIGEST_START;
-        for (uint32_t i = 0; i < block.count; ++i)
-            digest = add_to_digest(digest, game_outcome(block.first + i));
-        if (digest == block.digest) continue;
+        if (digest_of_seeds(block.first, block.count, game_outcome) == block.digest) continue;
         for (uint32_t i = 0; i < block.count; ++i) {
             const uint32_t seed = block.first + i;
             const std::string difference =
@@ -201,10 +198,7 @@ TEST(BaselineMatch, StoredDigestsAreTheBaselinesOwn)
     ASSERT_FALSE(blocks.empty()) << "no digests in " << KELVARON_BASELINE_DIGESTS;
     for (size_t b = 0; b < blocks.size(); b += LIVE_BLOCK_STRIDE) {
         const DigestBlock& block = blocks[b];
-        uint64_t digest = DIGEST_START;
-        for (uint32_t i = 0; i < block.count; ++i)
-            digest = add_to_digest(digest, baseline_outcome(block.first + i));
-        EXPECT_EQ(digest, block.digest)
+        EXPECT_EQ(digest_of_seeds(block.first, block.count, baseline_outcome), block.digest)
             << "seeds " << block.first << " to " << block.first + block.count - 1;
     }
 }

@@ -108,7 +108,9 @@ Game:
   state() -> State          (player_x, player_z, step_x, step_z, moving,
                             move_count), see READS below
   wait_for_state(expected)  waits until state() reads exactly `expected`
-  screenshot(settled=True) -> Image of the whole screen
+  screenshot(settled=True) -> Image of the whole screen, once it stays the
+                            same while the game draws several frames
+  processor_time() -> float seconds of processor time the game has used
   output_held()             context manager: the game's terminal takes no
                             output inside (as after Ctrl-S), so the game's
                             next write to it blocks until the block ends
@@ -176,7 +178,9 @@ XServer(width=640, height=480, screen_file=True)  a private Xvfb of that
                               titled `title` to cover the screen, focuses it
     .focus(id), .focused_window() -> id or None, .key(name) (XTEST)
     .send_close_request(id)   WM_DELETE_WINDOW, as a window manager sends it
-    .grab() -> Image now; .screenshot() -> Image once two in a row agree
+    .grab() -> Image now; .screenshot(work=) -> Image once the screen stays
+                              the same (while work(), a drawing program's
+                              processor time, grows by SETTLE_WORK)
 
 THE MAZE AND THE SEED TOOL (seeds.py)
 MAZE_SIZE, CELL_WALL, CELL_OPEN; DIRECTIONS {arrow name: (dx, dz)}, OPPOSITE

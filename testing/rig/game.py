@@ -541,9 +541,25 @@ class Game:
 
     def screenshot(self, settled=True, timeout=DEFAULT_TIMEOUT):
         """The whole screen. The game redraws without pause; settled waits
-        until two pictures in a row agree, so none is caught mid-frame."""
+        until the screen stays the same while the game draws several frames,
+        so none is caught mid-frame or before the window went full screen."""
         server = self._server()
-        return server.screenshot(timeout) if settled else server.grab()
+        return server.screenshot(timeout, self.processor_time) if settled else server.grab()
+
+    def processor_time(self):
+        """Seconds of processor time the game's main thread has used, user
+        and system: the thread that runs the main loop, so its time grows
+        only as the game goes round it (the renderer's own threads would
+        count one frame many times over)."""
+        pid = self._process_pid
+        try:
+            with open(f"/proc/{pid}/task/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:  # gone: say how it ended, if it has
+            self._raise_if_exited()
+            raise
+        # After the name: state is field 3 of stat(5), utime 14 and stime 15.
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 @contextlib.contextmanager

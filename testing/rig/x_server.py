@@ -21,6 +21,12 @@ from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 # nothing for an XTEST key to the focused window.
 XDOTOOL_NOISE = ("_NET_ACTIVE_WINDOW", "XGetInputFocus returned the focused window of 1")
 SETTLE_PAUSE = 0.02  # seconds between two screenshots: the game draws a frame or more
+# Processor time the drawing program must spend while the screen stays the
+# same before a picture counts as settled. Two grabs that agree only show
+# that nothing was drawn between them; on a loaded machine the game can sit
+# unscheduled for longer than a pause, with a frame from before its window
+# went full screen still showing. Several frames' work cannot pass unseen.
+SETTLE_WORK = 0.03
 
 
 class XServer:
@@ -203,18 +209,23 @@ class XServer:
         with open(self.framebuffer, "rb") as screen:
             return read_xwd(screen.read())
 
-    def screenshot(self, timeout=DEFAULT_TIMEOUT):
-        """The whole screen once two pictures in a row agree: a program that
-        redraws without pause is then not caught mid-frame."""
-        previous = [self.grab()]
+    def screenshot(self, timeout=DEFAULT_TIMEOUT, work=None):
+        """The whole screen once it has stayed the same between two grabs: a
+        program that redraws without pause is then not caught mid-frame.
+        work(), when given, is the processor time in seconds the drawing
+        program has used; the screen must then stay the same while it spends
+        SETTLE_WORK more, so a frame it has not yet replaced is not taken."""
+        spent = work or (lambda: 0.0)
+        reference = [self.grab(), spent()]
 
-        def agrees():
+        def settled():
             time.sleep(SETTLE_PAUSE)
-            current = self.grab()
-            same = current == previous[0]
-            previous[0] = current
-            return same and current
-        return wait_until("two screenshots in a row to agree", agrees, timeout)
+            current, now = self.grab(), spent()
+            if current != reference[0]:
+                reference[:] = [current, now]
+                return None
+            return current if work is None or now - reference[1] >= SETTLE_WORK else None
+        return wait_until("the screen to stay the same while the game draws", settled, timeout)
 
 
 # The client message of a close request, through libX11 (ctypes).

@@ -12,6 +12,7 @@ filters and repeats them.
 
 import os
 import shutil
+import signal
 import tempfile
 import unittest
 
@@ -86,6 +87,19 @@ class WholeFrame(unittest.TestCase):
             direction = rig.open_directions(game.read_maze(), game.where())[0]
             self.assertTrue(game.step(direction))
             self.check_frame(game, f"frame_after_{direction.lower()}")
+
+    def test_no_picture_is_taken_while_the_game_draws_nothing(self):
+        # The frame on screen when the game is held is one it may be about to
+        # replace (on a loaded machine, the one from before full screen).
+        with rig.start_game(rig.options.game, cwd=self.folder, screen=TRACED_SCREEN) as game:
+            game.window()
+            os.kill(game.pid, signal.SIGSTOP)
+            try:
+                with self.assertRaises(rig.RigError):
+                    game.screenshot(timeout=1)
+            finally:
+                os.kill(game.pid, signal.SIGCONT)
+            self.assertIsNotNone(game.screenshot())
 
 
 class Picture(unittest.TestCase):

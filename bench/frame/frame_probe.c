@@ -49,13 +49,14 @@ static int log_unavailable;         /* none named, or it cannot be opened */
 static int header_written;          /* renderer, version and screen noted */
 static int spheres_wanted = -1;     /* -1 until the environment is read */
 
-/* A data pointer from dlsym becomes a function pointer through memcpy:
- * ISO C has no cast between the two. */
-static void* next_symbol(const char* name)
+/* Stores the next library's `name` into the function pointer at `function`.
+ * A data pointer from dlsym becomes a function pointer through memcpy: ISO C
+ * has no cast between the two. */
+static void find_next(const char* name, void* function, size_t size)
 {
     void* symbol = dlsym(RTLD_NEXT, name);
     if (!symbol) abort(); /* the library we stand in front of is missing */
-    return symbol;
+    memcpy(function, &symbol, size);
 }
 
 /* One write per line with O_APPEND, so a reader never sees a line torn. */
@@ -119,10 +120,7 @@ static void record_swap(Display* display, long long done_ns)
 
 void glXSwapBuffers(Display* dpy, GLXDrawable drawable)
 {
-    if (!real_swap) {
-        void* symbol = next_symbol("glXSwapBuffers");
-        memcpy(&real_swap, &symbol, sizeof real_swap);
-    }
+    if (!real_swap) find_next("glXSwapBuffers", &real_swap, sizeof real_swap);
     real_swap(dpy, drawable);
     record_swap(dpy, monotonic_ns()); /* after the swap: the frame is out */
 }
@@ -134,10 +132,7 @@ void glutSolidSphere(double radius, GLint slices, GLint stacks)
         spheres_wanted = !(setting && strcmp(setting, "1") == 0);
     }
     if (!spheres_wanted) return;
-    if (!real_sphere) {
-        void* symbol = next_symbol("glutSolidSphere");
-        memcpy(&real_sphere, &symbol, sizeof real_sphere);
-    }
+    if (!real_sphere) find_next("glutSolidSphere", &real_sphere, sizeof real_sphere);
     real_sphere(radius, slices, stacks);
 }
 
@@ -160,16 +155,14 @@ void glutInit(int* argc, char** argv)
 {
     record_mark("glut_init");
     init_function real_init;
-    void* symbol = next_symbol("glutInit");
-    memcpy(&real_init, &symbol, sizeof real_init);
+    find_next("glutInit", &real_init, sizeof real_init);
     real_init(argc, argv);
 }
 
 int glutCreateWindow(const char* title)
 {
     create_window_function real_create;
-    void* symbol = next_symbol("glutCreateWindow");
-    memcpy(&real_create, &symbol, sizeof real_create);
+    find_next("glutCreateWindow", &real_create, sizeof real_create);
     const int window = real_create(title);
     record_mark("window_made");
     return window;
@@ -181,8 +174,7 @@ void glutFullScreen(void)
 {
     record_mark("full_screen");
     void_function real_full_screen;
-    void* symbol = next_symbol("glutFullScreen");
-    memcpy(&real_full_screen, &symbol, sizeof real_full_screen);
+    find_next("glutFullScreen", &real_full_screen, sizeof real_full_screen);
     real_full_screen();
 }
 
@@ -190,7 +182,6 @@ void glutMainLoop(void)
 {
     record_mark("main_loop");
     void_function real_main_loop;
-    void* symbol = next_symbol("glutMainLoop");
-    memcpy(&real_main_loop, &symbol, sizeof real_main_loop);
+    find_next("glutMainLoop", &real_main_loop, sizeof real_main_loop);
     real_main_loop();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The generator. Its random draws come in a fixed order (random walls, the
-// one draw in every flood of the wall test, start candidates, the start, the
-// goal's flood), so a seed fixes the whole maze.
+// one draw of every wall test past the density rule, start candidates, the
+// start, the goal's flood), so a seed fixes the whole maze.
 #include "maze/generate.h"
 
 #include <cerrno>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The flood behind both the wall test and the choice of the goal. It runs for
-// every proposed wall, a thousand times and more per maze, so the queue lives
-// on the stack and the visited marks go straight into `work_maze`.
+// The flood behind the choice of the goal, and behind the wall test wherever
+// the ring of eight around the proposed wall cannot answer. The queue lives on
+// the stack and the visited marks go straight into `work_maze`, so a flood
+// allocates nothing.
 #include "maze/search.h"
 
 #include "maze/game_state.h"

@@ -551,9 +551,8 @@ class Game:
         and system: the thread that runs the main loop, so its time grows
         only as the game goes round it (the renderer's own threads would
         count one frame many times over)."""
-        pid = self._process_pid
         try:
-            with open(f"/proc/{pid}/task/{pid}/stat") as stat:
+            with open(f"/proc/{self.pid}/task/{self.pid}/stat") as stat:
                 fields = stat.read().rsplit(")", 1)[1].split()
         except OSError:  # gone: say how it ended, if it has
             self._raise_if_exited()

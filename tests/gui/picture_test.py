@@ -12,7 +12,6 @@ filters and repeats them.
 
 import os
 import shutil
-import signal
 import tempfile
 import unittest
 
@@ -93,12 +92,8 @@ class WholeFrame(unittest.TestCase):
         # replace (on a loaded machine, the one from before full screen).
         with rig.start_game(rig.options.game, cwd=self.folder, screen=TRACED_SCREEN) as game:
             game.window()
-            os.kill(game.pid, signal.SIGSTOP)
-            try:
-                with self.assertRaises(rig.RigError):
-                    game.screenshot(timeout=1)
-            finally:
-                os.kill(game.pid, signal.SIGCONT)
+            with game.paused(), self.assertRaises(rig.RigError):
+                game.screenshot(timeout=1)
             self.assertIsNotNone(game.screenshot())
 
 

@@ -18,6 +18,7 @@ Usage: debian_package_test.py --package PACKAGE_DIR --source SOURCE_DIR
 """
 import argparse
 import email.utils
+import functools
 import glob
 import gzip
 import os
@@ -38,7 +39,6 @@ ICON_SIZES = (16, 32, 48, 64, 128, 256)
 # The one complaint appstreamcli may make: the id is the game's Debian name,
 # not a reverse-DNS name, since the project owns no domain.
 ALLOWED_APPSTREAM_WARNINGS = {"cid-desktopapp-is-not-rdns"}
-NOBODY = 65534  # Debian's unprivileged user and group
 ARGS = None
 
 
@@ -46,12 +46,7 @@ def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, timeout=LIMIT, **kwargs)
 
 
-def run_checked(command, **kwargs):
-    done = run(command, **kwargs)
-    if done.returncode != 0:
-        raise AssertionError(f"expected {' '.join(command)} to succeed, got status "
-                             f"{done.returncode}:\n{done.stdout}{done.stderr}")
-    return done.stdout
+run_checked = functools.partial(package_build.run_checked, limit=LIMIT)
 
 
 def in_usr(*parts):
@@ -486,7 +481,7 @@ class DebianPackageTest(unittest.TestCase):
         # and, where the tests run as root, the user: it runs as nobody,
         # which also shows that the build needs no root (Rules-Requires-Root).
         epoch = package_build.changelog_timestamp(self.tree_source)
-        user = NOBODY if os.geteuid() == 0 else None
+        user = package_build.NOBODY if os.geteuid() == 0 else None
         with tempfile.TemporaryDirectory() as other:
             os.chmod(other, 0o755)
             tree = os.path.join(other, "elsewhere", "kelvaron")

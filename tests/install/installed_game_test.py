@@ -22,6 +22,7 @@ root.
 Usage: installed_game_test.py --build BUILD_DIR --package PACKAGE_DIR --source SOURCE_DIR
 """
 import argparse
+import functools
 import os
 import shutil
 import subprocess
@@ -37,20 +38,12 @@ import rig
 STEP_LIMIT = 60
 BUILD_LIMIT = 600
 
-NOBODY = 65534  # Debian's unprivileged user and group, for what a normal user sees
 ARGS = None
 RELEASE_BUILD = None  # the README's build by hand, made once for every test here
 X_CLIENT_ENVIRONMENT = []  # what a GL client needs of the test's X server, as NAME=value
 
 
-def run_checked(command, env=None, cwd=None, limit=STEP_LIMIT):
-    done = subprocess.run(command, env=env, cwd=cwd, capture_output=True, text=True,
-                          timeout=limit)
-    if done.returncode != 0:
-        raise AssertionError(
-            f"expected {' '.join(command)} to succeed, got status {done.returncode}:\n"
-            f"{done.stdout}{done.stderr}")
-    return done.stdout
+run_checked = functools.partial(package_build.run_checked, limit=STEP_LIMIT)
 
 
 def fresh_home(root):
@@ -266,10 +259,10 @@ class InstalledGameTest(unittest.TestCase):
                               f"status {done.returncode}:\n{done.stdout}{done.stderr}")
 
     def test_login_shell_path_holds_the_games_folders_for_users_not_root(self):
-        users = [("a normal user", NOBODY, True)]
+        users = [("a normal user", package_build.NOBODY, True)]
         if os.geteuid() == 0:
             users.append(("root", 0, False))
-        elif os.geteuid() != NOBODY:
+        elif os.geteuid() != package_build.NOBODY:
             users = [("a normal user", os.geteuid(), True)]
         for name, uid, on_path in users:
             with self.subTest(user=name), tempfile.TemporaryDirectory() as root:
@@ -277,8 +270,7 @@ class InstalledGameTest(unittest.TestCase):
                 command = login_shell(home, 'printf %s "$PATH"')
                 if uid != os.geteuid():
                     os.chmod(root, 0o755)
-                    command = ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups",
-                               *command]
+                    command = package_build.as_user(uid, command)
                 path = run_checked(command).split(":")
                 for folder in ("/usr/games", "/usr/local/games"):
                     self.assertEqual(folder in path, on_path,

@@ -22,8 +22,9 @@ import sys
 import tempfile
 import unittest
 
+import package_build
+
 LIMIT = 120  # seconds a script may take to give up, before the test gives up on it
-NOBODY = 65534  # Debian's unprivileged user and group
 STATUS = "/var/lib/dpkg/status"
 ARGS = None
 
@@ -82,12 +83,8 @@ class MissingPackagesTest(unittest.TestCase):
         os.makedirs(env["HOME"])
         command = [os.path.join(root, "tools", script)]
         if os.geteuid() == 0:
-            for folder, names, files in os.walk(root):
-                for name in names + files:
-                    os.chown(os.path.join(folder, name), NOBODY, NOBODY, follow_symlinks=False)
-            os.chown(root, NOBODY, NOBODY)
-            command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
-                       *command]
+            package_build.give_to(package_build.NOBODY, root)
+            command = package_build.as_user(package_build.NOBODY, command)
         return subprocess.run(command, env=env, cwd=root, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=LIMIT)
 

@@ -19,6 +19,7 @@ import subprocess
 import sys
 
 LIMIT = 600  # seconds one export or package build may take before it is given up on
+NOBODY = 65534  # Debian's unprivileged user and group: a normal user, as root sees one
 
 # Variables of the calling shell that would change what the package build
 # does: compiler flags (dpkg-buildflags adds them), the build's own options,
@@ -28,8 +29,11 @@ INHERITED = ("CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS", "DEB_BUILD_OPTIONS",
              "SOURCE_DATE_EPOCH")
 
 
-def run_checked(command, **kwargs):
-    done = subprocess.run(command, capture_output=True, text=True, timeout=LIMIT, **kwargs)
+def run_checked(command, limit=LIMIT, **kwargs):
+    """Standard output of `command`, which must succeed within `limit`
+    seconds; an AssertionError with all it printed otherwise. The install
+    tests run every checked command through this one."""
+    done = subprocess.run(command, capture_output=True, text=True, timeout=limit, **kwargs)
     if done.returncode != 0:
         raise AssertionError(f"expected {' '.join(command)} to succeed, got status "
                              f"{done.returncode}:\n{done.stdout}{done.stderr}")
@@ -63,10 +67,17 @@ def changelog_timestamp(tree):
 
 
 def give_to(user, folder):
+    """Makes `user` (as its own group) the owner of folder and all below it."""
     for path, names, files in os.walk(folder):
         for name in names + files:
             os.chown(os.path.join(path, name), user, user, follow_symlinks=False)
     os.chown(folder, user, user)
+
+
+def as_user(user, command):
+    """`command` run as `user` (as its own group, with no other groups), when
+    the caller is root."""
+    return ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
 
 
 def build_package(tree, source_date_epoch, jobs=4, user=None):
@@ -81,7 +92,7 @@ def build_package(tree, source_date_epoch, jobs=4, user=None):
     if user is not None:
         give_to(user, os.path.dirname(os.path.abspath(tree)))
         env["HOME"] = os.path.dirname(os.path.abspath(tree))
-        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
+        command = as_user(user, command)
     done = subprocess.run(command, cwd=tree, env=env,
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True, timeout=LIMIT)

@@ -33,7 +33,7 @@ TEST_PACKAGES=(
     linux-perf
     # fuzz/run: the loader's fuzz targets, built by clang with libFuzzer;
     # fuzz/coverage: llvm-profdata and llvm-cov.
-    clang libclang-rt-14-dev llvm
+    clang libclang-rt-dev llvm
 )
 
 # Installs whichever of the named packages are missing; apt-get update runs

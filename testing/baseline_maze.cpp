@@ -202,7 +202,7 @@ void choose_goal()
     goal_z = goal.z;
 }
 
-void generate_maze_from_seed(uint32_t seed)
+void generate_silent_maze_from_seed(uint32_t seed)
 {
     seed_random(seed);
     lay_border_and_interior();

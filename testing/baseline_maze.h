@@ -37,6 +37,6 @@ void choose_start();
 void choose_goal();
 
 // Seeds the game's random generator and runs every phase, silently.
-void generate_maze_from_seed(uint32_t seed);
+void generate_silent_maze_from_seed(uint32_t seed);
 
 }  // namespace baseline

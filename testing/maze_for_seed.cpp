@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: maze_for_seed SEED (0 to 4294967295)\n");
         return 2;
     }
-    generate_maze_from_seed(seed);
+    generate_silent_maze_from_seed(seed);
     print_maze(seed);
     return 0;
 }

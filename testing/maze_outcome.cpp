@@ -14,7 +14,7 @@
 MazeOutcome baseline_outcome(uint32_t seed)
 {
     std::memset(baseline::work_maze, 0, sizeof baseline::work_maze);
-    baseline::generate_maze_from_seed(seed);
+    baseline::generate_silent_maze_from_seed(seed);
     MazeOutcome outcome{};
     std::memcpy(outcome.maze, baseline::maze, sizeof outcome.maze);
     std::memcpy(outcome.work_maze, baseline::work_maze, sizeof outcome.work_maze);
@@ -30,7 +30,7 @@ MazeOutcome baseline_outcome(uint32_t seed)
 MazeOutcome game_outcome(uint32_t seed)
 {
     std::memset(work_maze, 0, sizeof work_maze);
-    generate_maze_from_seed(seed);
+    generate_silent_maze_from_seed(seed);
     MazeOutcome outcome{};
     std::memcpy(outcome.maze, maze, sizeof outcome.maze);
     std::memcpy(outcome.work_maze, work_maze, sizeof outcome.work_maze);

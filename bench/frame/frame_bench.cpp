@@ -20,7 +20,7 @@ constexpr uint32_t SEEDS[] = {1, 42, 1700000000u};
 // named, and the ball either at rest or halfway through a step.
 void prepare_frame(uint32_t seed, int32_t offset)
 {
-    generate_maze_from_seed(seed);
+    generate_silent_maze_from_seed(seed);
     wall_texture = 1;
     floor_texture = 2;
     step_x = offset;

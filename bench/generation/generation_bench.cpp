@@ -22,7 +22,7 @@ void BM_generate_game(benchmark::State& state)
 {
     int next = 0;
     while (state.KeepRunning()) {
-        generate_maze_from_seed(SEEDS[next]);
+        generate_silent_maze_from_seed(SEEDS[next]);
         next = (next + 1) % SEED_COUNT;
         benchmark::DoNotOptimize(shortest_path);
         benchmark::ClobberMemory();
@@ -33,7 +33,7 @@ void BM_generate_baseline(benchmark::State& state)
 {
     int next = 0;
     while (state.KeepRunning()) {
-        baseline::generate_maze_from_seed(SEEDS[next]);
+        baseline::generate_silent_maze_from_seed(SEEDS[next]);
         next = (next + 1) % SEED_COUNT;
         benchmark::DoNotOptimize(baseline::shortest_path);
         benchmark::ClobberMemory();

@@ -93,7 +93,7 @@ void choose_goal()
     goal_z = goal.z;
 }
 
-void generate_maze_from_seed(uint32_t seed)
+void generate_silent_maze_from_seed(uint32_t seed)
 {
     maze_cols = MAZE_SIZE;
     maze_rows = MAZE_SIZE;
@@ -124,12 +124,12 @@ static void print_progress_line(const char* line)
 
 void generate_maze()
 {
-    generate_chosen_maze(static_cast<uint32_t>(std::time(nullptr)));
+    generate_announced_maze_from_seed(static_cast<uint32_t>(std::time(nullptr)));
 }
 
-void generate_chosen_maze(uint32_t seed)
+void generate_announced_maze_from_seed(uint32_t seed)
 {
     print_progress_line("Loading... Please Wait.\n");
-    generate_maze_from_seed(seed);
+    generate_silent_maze_from_seed(seed);
     print_progress_line("Loading complete.\n");
 }

@@ -9,7 +9,7 @@
 void generate_maze();
 
 // The same, from the seed the player chose instead of the clock's.
-void generate_chosen_maze(uint32_t seed);
+void generate_announced_maze_from_seed(uint32_t seed);
 
 // The errno of the first progress line that could not be written, 0 while
 // both went out; the end of the game tells the player.
@@ -18,7 +18,7 @@ extern int progress_lines_error;
 // The whole generation from a chosen seed, silent; the same seed always gives
 // the same maze, start, goal and shortest path, in this version and every
 // later one, since a seed is how players name a maze. Sets maze_seed.
-void generate_maze_from_seed(uint32_t seed);
+void generate_silent_maze_from_seed(uint32_t seed);
 
 // The phases in their order, for tests that look between them.
 void lay_border_and_interior();

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     const CommandLine command = read_command_line(argc, argv);
     if (command.action != ACTION_PLAY) return answer_command_line(command, stdout, stderr);
     if (command.seed_given)
-        generate_chosen_maze(command.seed);
+        generate_announced_maze_from_seed(command.seed);
     else
         generate_maze();
     int glut_argc = command.glut_argc;  // argv now starts with GLUT's own options

@@ -42,9 +42,9 @@ TEST(BaselineMatch, GenerationGivesTheSameMazeStartGoalPathMarksAndDraws)
         std::memset(work_maze, 0, sizeof work_maze);
         std::memset(baseline::work_maze, 0, sizeof baseline::work_maze);
 
-        baseline::generate_maze_from_seed(seed);
+        baseline::generate_silent_maze_from_seed(seed);
         const int32_t baseline_next_draw = draw_random();
-        generate_maze_from_seed(seed);
+        generate_silent_maze_from_seed(seed);
         const int32_t next_draw = draw_random();
 
         ASSERT_EQ(std::memcmp(maze, baseline::maze, sizeof maze), 0)

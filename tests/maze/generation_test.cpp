@@ -117,7 +117,7 @@ struct Outcome {
 
 Outcome generate_and_keep(uint32_t seed)
 {
-    generate_maze_from_seed(seed);
+    generate_silent_maze_from_seed(seed);
     Outcome outcome{{}, player_x, player_z, goal_x, goal_z, shortest_path};
     std::memcpy(outcome.maze, maze, sizeof maze);
     return outcome;

@@ -55,7 +55,7 @@ TEST(CountWallsAround, EdgeCellDoesNotWrapIntoTheNeighbouringRow)
 
 TEST(CountWallsAround, GeneratedMazeCornersCountThree)
 {
-    generate_maze_from_seed(1);
+    generate_silent_maze_from_seed(1);
     const CountCase cases[] = {
         {"top left corner", 0, 0, 3},
         {"bottom right corner", 41, 41, 3},
@@ -90,7 +90,7 @@ TEST(CountWallsAround, OnlyTheWallCharacterCounts)
 
 TEST(CountWallsAround, ReadsTheMazeOnly)
 {
-    generate_maze_from_seed(2);
+    generate_silent_maze_from_seed(2);
     int32_t before[MAZE_SIZE][MAZE_SIZE];
     for (int32_t row = 0; row < MAZE_SIZE; ++row)
         for (int32_t col = 0; col < MAZE_SIZE; ++col)
@@ -108,7 +108,7 @@ TEST(CountWallsAround, ReadsTheMazeOnly)
 
 TEST(CopyMazeToWork, RefreshesTheBlockAndNeverWritesRowZeroOrColumnZero)
 {
-    generate_maze_from_seed(3);
+    generate_silent_maze_from_seed(3);
     // Marks of an earlier search everywhere in the block, and a sentinel in
     // row 0 and column 0, which the copy must leave as they are.
     constexpr char SENTINEL = 's';
@@ -128,7 +128,7 @@ TEST(CopyMazeToWork, RefreshesTheBlockAndNeverWritesRowZeroOrColumnZero)
 TEST(CopyMazeToWork, ScratchRowZeroAndColumnZeroStayZeroThroughGeneration)
 {
     std::memset(work_maze, 0, sizeof work_maze);
-    generate_maze_from_seed(4);
+    generate_silent_maze_from_seed(4);
     for (int32_t i = 0; i < MAZE_SIZE; ++i) {
         EXPECT_EQ(work_maze[0][i], '\0') << "work_maze[0][" << i << "]";
         EXPECT_EQ(work_maze[i][0], '\0') << "work_maze[" << i << "][0]";

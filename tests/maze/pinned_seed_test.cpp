@@ -32,7 +32,7 @@ struct Generated {
 
 Generated generate(uint32_t seed)
 {
-    generate_maze_from_seed(seed);
+    generate_silent_maze_from_seed(seed);
     Generated got;
     got.seed_line = "seed " + std::to_string(seed);
     got.start = "start " + std::to_string(player_x) + " " + std::to_string(player_z);

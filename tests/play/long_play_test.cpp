@@ -45,7 +45,7 @@ constexpr int ARROWS[] = {KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN};
 
 void start_game(uint32_t seed)
 {
-    generate_maze_from_seed(seed);
+    generate_silent_maze_from_seed(seed);
     step_x = step_z = 0;
     moving = false;
     move_count = 0;

@@ -19,7 +19,8 @@ import rig
 UNKNOWN_FORMAT = "Unknown DIB file format."
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                             "valgrind", "gl_and_x.supp")
-NOBODY = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+NOBODY_ID = 65534  # the unprivileged user and group the unreadable case runs as
+NOBODY = ("setpriv", f"--reuid={NOBODY_ID}", f"--regid={NOBODY_ID}", "--clear-groups")
 VALGRIND_FAILED = 99  # memcheck's exit status when it found an error or a definite leak
 
 # Under valgrind every frame of the software renderer takes many times as
@@ -242,9 +243,20 @@ class Faults(Hardening):
             self.skipTest(f"cannot run as an unprivileged user: {probe.stderr.strip()}")
         stderr_path = self.stderr_file()
         with rig.start_game(rig.options.game, cwd=folder, wrapper=as_user,
-                            stderr=stderr_path) as game:
+                            env=self.own_cache(as_user), stderr=stderr_path) as game:
             self.check_boxes_then_play(game, stderr_path, [open_message("1.bmp")],
-                                       self.check_runs_as(os.geteuid() if not as_user else 65534))
+                                       self.check_runs_as(os.geteuid() if not as_user else NOBODY_ID))
+
+    def own_cache(self, as_user):
+        """A cache folder the game's user may write: as another user the game
+        still has root's HOME, and Mesa would say on standard error that it
+        cannot make its shader cache there."""
+        if not as_user:
+            return None
+        cache = tempfile.mkdtemp(prefix="kelvaron-cache-")
+        self.addCleanup(shutil.rmtree, cache, ignore_errors=True)
+        os.chown(cache, NOBODY_ID, NOBODY_ID)
+        return {"XDG_CACHE_HOME": cache}
 
     def check_runs_as(self, uid):
         def check(game):

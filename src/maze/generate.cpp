@@ -4,7 +4,6 @@
 // start, the goal's flood), so a seed fixes the whole maze.
 #include "maze/generate.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -107,19 +106,13 @@ void generate_silent_maze_from_seed(uint32_t seed)
     choose_goal();
 }
 
-int progress_lines_error = 0;
-
 // Flushed at once: seen on the console before generation, even through a
-// pipe. The stream forgets a failure once noted, so the report after it is
-// judged on its own.
+// pipe. A line that did not get there is left for the caller to find in the
+// stream's error state: the maze has no one to tell.
 static void print_progress_line(const char* line)
 {
-    std::clearerr(stdout);
-    errno = 0;
-    const bool flushed = std::fputs(line, stdout) >= 0 && std::fflush(stdout) == 0;
-    if ((!flushed || std::ferror(stdout)) && progress_lines_error == 0)
-        progress_lines_error = errno ? errno : EIO;
-    std::clearerr(stdout);
+    std::fputs(line, stdout);
+    std::fflush(stdout);
 }
 
 void generate_maze()

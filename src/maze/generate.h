@@ -6,14 +6,11 @@
 #include <cstdint>
 
 // Prints the two progress lines around a generation seeded from the clock.
+// Whether they were written shows in standard output's error state after it.
 void generate_maze();
 
 // The same, from the seed the player chose instead of the clock's.
 void generate_announced_maze_from_seed(uint32_t seed);
-
-// The errno of the first progress line that could not be written, 0 while
-// both went out; the end of the game tells the player.
-extern int progress_lines_error;
 
 // The whole generation from a chosen seed, silent; the same seed always gives
 // the same maze, start, goal and shortest path, in this version and every

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // finish_game never returns: the main loop is not resumed after it. After the
 // report it names the maze's seed on standard error, so standard output holds
-// the report alone. A report or progress line that did not reach standard
-// output makes the exit status 1, told on standard error before the wait.
+// the report alone. A report that did not reach standard output is told on
+// standard error before the wait; it, or progress lines lost earlier, make
+// the exit status 1.
 #include "shell/end_of_game.h"
 
 #include <GL/freeglut.h>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 
 #include "maze/game_state.h"
-#include "maze/generate.h"
 #include "shell/command_line.h"
 #include "shell/console_key.h"
 #include "shell/report.h"
@@ -45,11 +45,9 @@ void finish_game(bool won)
     close_window_now();
     begin_standard_output();
     print_report(stdout, won, shortest_path, move_count);
-    // Flushed: the whole report is on the screen before the wait.
-    const int report_error = standard_output_error();
-    const std::string unwritten = unwritten_output_line(progress_lines_error, report_error);
+    // Flushed first: the whole report is on the screen before the wait.
+    tell_lost_standard_output("the report");
     print_replay_line(stderr, maze_seed);
-    std::fputs(unwritten.c_str(), stderr);
     wait_for_console_key();
-    std::exit(unwritten.empty() ? 0 : 1);
+    std::exit(standard_output_lost ? 1 : 0);
 }

@@ -31,10 +31,13 @@ int main(int argc, char** argv)
     if (!fill_closed_standard_streams()) return 1;  // nowhere safe to open anything
     const CommandLine command = read_command_line(argc, argv);
     if (command.action != ACTION_PLAY) return answer_command_line(command, stdout, stderr);
+    begin_standard_output();
     if (command.seed_given)
         generate_announced_maze_from_seed(command.seed);
     else
         generate_maze();
+    // Told now, not with the report: GLUT may end the program without one.
+    tell_lost_standard_output("the progress lines");
     int glut_argc = command.glut_argc;  // argv now starts with GLUT's own options
     glutInit(&glut_argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);

@@ -26,11 +26,15 @@ bool fill_closed_standard_streams()
     return true;
 }
 
+bool standard_output_lost = false;
+
 void begin_standard_output()
 {
     std::clearerr(stdout);
     errno = 0;
 }
+
+namespace {
 
 // A write that failed before the flush left its errno; the flush, finding
 // nothing more to write, leaves it alone.
@@ -44,28 +48,20 @@ int standard_output_error()
     return cause ? cause : EIO;
 }
 
-namespace {
-
-std::string reason(int error)
-{
-    return std::strerror(error);
-}
-
 }  // namespace
 
-std::string unwritten_output_line(int progress_error, int report_error)
+std::string unwritten_output_line(const char* what, int error)
 {
-    std::string what;
-    if (progress_error && report_error && progress_error == report_error)
-        what = "the progress lines and the report to standard output: " + reason(report_error);
-    else if (progress_error && report_error)
-        what = "the progress lines (" + reason(progress_error) + ") and the report (" +
-               reason(report_error) + ") to standard output";
-    else if (progress_error)
-        what = "the progress lines to standard output: " + reason(progress_error);
-    else if (report_error)
-        what = "the report to standard output: " + reason(report_error);
-    else
-        return "";
-    return "kelvaron: could not write " + what + "\n";
+    if (error == 0) return "";
+    return std::string("kelvaron: could not write ") + what +
+           " to standard output: " + std::strerror(error) + "\n";
+}
+
+void tell_lost_standard_output(const char* what)
+{
+    const int error = standard_output_error();
+    if (error == 0) return;
+    std::fputs(unwritten_output_line(what, error).c_str(), stderr);
+    std::fflush(stderr);
+    standard_output_lost = true;
 }

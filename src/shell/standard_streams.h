@@ -12,16 +12,19 @@
 // cannot be opened.
 bool fill_closed_standard_streams();
 
+// Set once some output to standard output was lost and told; the game then
+// ends with status 1. Written by tell_lost_standard_output only.
+extern bool standard_output_lost;
+
 // Clears standard output's error flag and errno, so that
-// standard_output_error tells of the writes that follow and of no others.
+// tell_lost_standard_output judges the writes that follow and no others.
 void begin_standard_output();
 
-// Flushes standard output and clears its error flag. Returns 0 when every
-// write since begin_standard_output went through, otherwise the errno of
-// the failure.
-int standard_output_error();
+// Flushes standard output and clears its error flag. If a write since
+// begin_standard_output failed, tells it on standard error at once, naming
+// `what` ("the report"), and sets standard_output_lost.
+void tell_lost_standard_output(const char* what);
 
-// The line for standard error when some output was lost: what could not be
-// written and why, from the errno of the progress lines and of the report
-// (0 for one that was written). Empty when both were written.
-std::string unwritten_output_line(int progress_error, int report_error);
+// The line for standard error when `what` could not be written to standard
+// output, for the errno of the failure; empty for 0.
+std::string unwritten_output_line(const char* what, int error);

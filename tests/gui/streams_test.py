@@ -18,9 +18,8 @@ NULL = "/dev/null"
 MISSING_WALL = "Failed to open DIB file 1.bmp.\n"
 
 
-def lost_line(reason):
-    return ("kelvaron: could not write the progress lines and the report to standard "
-            f"output: {reason}\n")
+def lost_line(what, reason):
+    return f"kelvaron: could not write {what} to standard output: {reason}\n"
 
 
 def closed_pipe():
@@ -116,19 +115,36 @@ class Streams(Caller):
             stream = stdout()
             if isinstance(stream, int):
                 self.addCleanup(os.close, stream)
+            progress = lost_line("the progress lines", reason)
+            report = lost_line("the report", reason)
             with self.subTest(stdout=name), self.start(
                     stdout=stream, ignored_signals=ignored) as game:
+                # Told as soon as generation is over, before the window.
+                game.wait_for_output(progress)
                 game.window()
                 game.key("q")
-                output = game.wait_for_output(lost_line(reason))
+                output = game.wait_for_output(report)
                 self.assertNotIn(rig.SEPARATOR, output,
                                  f"expected no report on the terminal, got {output!r}")
                 game.send_console_key()
                 status = game.wait_exit()
                 self.assertEqual(status, 1, f"expected status 1 for a lost report, got {status}")
                 lines = game.output.splitlines(keepends=True)
-                self.assertEqual(lines.count(lost_line(reason)), 1,
-                                 f"expected the line once, got {game.output!r}")
+                for line in (progress, report):
+                    self.assertEqual(lines.count(line), 1,
+                                     f"expected {line!r} once, got {game.output!r}")
+
+    def test_lost_progress_lines_are_told_without_a_display(self):
+        progress = lost_line("the progress lines", "No space left on device")
+        with self.start(stdout="/dev/full", display=False) as game:
+            status = game.wait_exit()
+            lines = game.output.splitlines(keepends=True)
+        self.assertEqual(lines[:1], [progress],
+                         f"expected the lost progress lines told first, got {lines}")
+        self.assertEqual(lines.count(progress), 1, f"expected the line once, got {lines}")
+        self.assertTrue(any("failed to open display" in line for line in lines[1:]),
+                        f"expected GLUT's message after it, got {lines}")
+        self.assertNotEqual(status, 0, f"expected a failing status, got {status}")
 
     def test_a_pipe_gets_the_whole_report_with_status_0(self):
         read_end, write_end = os.pipe()

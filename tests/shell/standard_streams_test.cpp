@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, FillClosed, ::testing::ValuesIn(CLOSED_CASES),
 
 struct Lost {
     const char* name;
-    int progress_error;
-    int report_error;
+    const char* what;
+    int error;
     const char* expected;
 };
 
@@ -115,20 +115,17 @@ class UnwrittenOutput : public ::testing::TestWithParam<Lost> {};
 TEST_P(UnwrittenOutput, SaysWhatWasLostAndWhy)
 {
     const Lost& lost = GetParam();
-    EXPECT_EQ(unwritten_output_line(lost.progress_error, lost.report_error), lost.expected);
+    EXPECT_EQ(unwritten_output_line(lost.what, lost.error), lost.expected);
 }
 
 const Lost LOST_CASES[] = {
-    {"nothing", 0, 0, ""},
-    {"both_for_one_reason", ENOSPC, ENOSPC,
-     "kelvaron: could not write the progress lines and the report to standard output: "
+    {"nothing", "the report", 0, ""},
+    {"progress_lines", "the progress lines", ENOSPC,
+     "kelvaron: could not write the progress lines to standard output: "
      "No space left on device\n"},
-    {"both_for_two_reasons", EBADF, EPIPE,
-     "kelvaron: could not write the progress lines (Bad file descriptor) and the report "
-     "(Broken pipe) to standard output\n"},
-    {"progress_lines_only", EPIPE, 0,
-     "kelvaron: could not write the progress lines to standard output: Broken pipe\n"},
-    {"report_only", 0, EPIPE,
+    {"progress_lines_closed", "the progress lines", EBADF,
+     "kelvaron: could not write the progress lines to standard output: Bad file descriptor\n"},
+    {"report", "the report", EPIPE,
      "kelvaron: could not write the report to standard output: Broken pipe\n"},
 };
 

@@ -2,7 +2,7 @@
 // The recording message box: each call is kept, nothing is drawn.
 #include "recording_message_box.h"
 
-#include "render/message_box.h"
+#include "desktop/message_box.h"
 
 std::vector<RecordedBox> recorded_boxes;
 

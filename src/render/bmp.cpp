@@ -16,7 +16,7 @@
 #include <cstring>
 #include <new>
 
-#include "render/message_box.h"
+#include "desktop/message_box.h"
 #include "render/rgb_image.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "desktop/window_display.h"
 #include "maze/game_state.h"
 #include "maze/generate.h"
 #include "play/movement.h"
@@ -18,7 +19,6 @@
 #include "shell/command_line.h"
 #include "shell/end_of_game.h"
 #include "shell/standard_streams.h"
-#include "shell/window_display.h"
 
 // Play knows nothing of GLUT, so it names the arrow keys itself; here, where
 // both are in view, the names must be GLUT's codes.

@@ -2,11 +2,11 @@
 // The message box on plain Xlib: a small fixed-size top-level window with the
 // caption as its title, the text, and one OK button. It opens a connection
 // of its own to the game's display, so it works before the game's main loop
-// runs and takes none of GLUT's events, and it
-// takes the keyboard focus itself, so Return reaches it without a window
-// manager. It is owned (transient) by whichever window had the focus, when
-// that is a real window. Needs: Xlib only.
-#include "render/message_box.h"
+// runs and takes none of GLUT's events, and it takes the keyboard focus
+// itself, so Return reaches it without a window manager. It is owned
+// (transient) by whichever window had the focus, when that is a real window.
+// Needs: Xlib only.
+#include "desktop/message_box.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -2,12 +2,12 @@
 // GLUT keeps its X connection to itself; the current GL context's display is
 // that connection, so its name is the one GLUT opened, from -display or
 // $DISPLAY. Needs: GLX, Xlib.
-#include "shell/window_display.h"
+#include "desktop/window_display.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-#include "render/message_box.h"
+#include "desktop/message_box.h"
 
 void show_message_boxes_on_window_display()
 {

@@ -4,7 +4,7 @@
 // drive it.
 #include <cstdlib>
 
-#include "render/message_box.h"
+#include "desktop/message_box.h"
 
 int main(int argc, char** argv)
 {

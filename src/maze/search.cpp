@@ -16,11 +16,6 @@ constexpr int32_t CODE_ROW = MAZE_SIZE - 1;
 constexpr int32_t QUEUE_CAPACITY = CODE_ROW * CODE_ROW;
 constexpr int32_t FAR_CANDIDATES = 5;
 
-// The scratch grid as one run of bytes, so that a neighbour is one fixed
-// offset away from its cell.
-char (&work_maze_bytes)[MAZE_SIZE * MAZE_SIZE] =
-    reinterpret_cast<char (&)[MAZE_SIZE * MAZE_SIZE]>(work_maze);
-
 }  // namespace
 
 // Whether a neighbour is open is the one thing in this loop that the
@@ -54,23 +49,22 @@ void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_dist
         const int32_t code = *head;
         const int32_t r = code / CODE_ROW;
         const int32_t k = code - r * CODE_ROW;
-        char* const cell = &work_maze_bytes[code + r];  // row * 42 + column
         // Next column, previous column, next row, previous row: this order
         // decides which of several equally far cells come last.
-        if (k + 1 <= LAST_INNER && cell[1] == CELL_OPEN) {
-            cell[1] = CELL_WALL;
+        if (k + 1 <= LAST_INNER && work_maze[r][k + 1] == CELL_OPEN) {
+            work_maze[r][k + 1] = CELL_WALL;
             *tail++ = code + 1;
         }
-        if (k - 1 >= FIRST_INNER && cell[-1] == CELL_OPEN) {
-            cell[-1] = CELL_WALL;
+        if (k - 1 >= FIRST_INNER && work_maze[r][k - 1] == CELL_OPEN) {
+            work_maze[r][k - 1] = CELL_WALL;
             *tail++ = code - 1;
         }
-        if (r + 1 <= LAST_INNER && cell[MAZE_SIZE] == CELL_OPEN) {
-            cell[MAZE_SIZE] = CELL_WALL;
+        if (r + 1 <= LAST_INNER && work_maze[r + 1][k] == CELL_OPEN) {
+            work_maze[r + 1][k] = CELL_WALL;
             *tail++ = code + CODE_ROW;
         }
-        if (r - 1 >= FIRST_INNER && cell[-MAZE_SIZE] == CELL_OPEN) {
-            cell[-MAZE_SIZE] = CELL_WALL;
+        if (r - 1 >= FIRST_INNER && work_maze[r - 1][k] == CELL_OPEN) {
+            work_maze[r - 1][k] = CELL_WALL;
             *tail++ = code - CODE_ROW;
         }
     }

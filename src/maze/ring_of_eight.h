@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The wall test's accelerator: the connectivity rule answered from the eight
+// cells around the proposed wall instead of a flood of the open cells.
+#pragma once
+
+#include "maze/search.h"
+
+enum class RingAnswer {
+    keeps_one_region,  // the open cells stay one region with the cell walled
+    splits,            // walling the cell would split them
+    unknown,           // the ring cannot tell: flood
+};
+
+// It caches a copy of `maze` and the groups of blockers (every cell that is
+// not an open interior cell, joined through its eight neighbours) built from
+// that copy, and each call proves the cache still describes `maze` by
+// comparing the copy with `maze` byte for byte: the wall it answered
+// keeps_one_region for last is joined in when that is the only difference,
+// anything else rebuilds the groups and floods once to learn whether the open
+// cells are one region. The answer is unknown where they are not, or where
+// `cell` is not an open interior cell with an open side. Draws nothing.
+RingAnswer ring_answer(CellPos cell);

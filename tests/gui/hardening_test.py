@@ -244,8 +244,9 @@ class Faults(Hardening):
         stderr_path = self.stderr_file()
         with rig.start_game(rig.options.game, cwd=folder, wrapper=as_user,
                             env=self.own_cache(as_user), stderr=stderr_path) as game:
+            runs_as = NOBODY_ID if as_user else os.geteuid()
             self.check_boxes_then_play(game, stderr_path, [open_message("1.bmp")],
-                                       self.check_runs_as(os.geteuid() if not as_user else NOBODY_ID))
+                                       self.check_runs_as(runs_as))
 
     def own_cache(self, as_user):
         """A cache folder the game's user may write: as another user the game

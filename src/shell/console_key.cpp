@@ -6,18 +6,30 @@
 // typed during play is thrown away as the wait begins, so only a key
 // pressed after the report ends it.
 //
+// A key may send several bytes (an arrow is ESC [ A), all in one write of
+// the terminal: the wait takes what follows the first byte for a moment, and
+// hands the terminal back with its input flushed, so no tail of the key is
+// left for the shell to run as a command.
+//
 // The terminal is the player's shell's once the game is gone, so every
 // way out puts it back: the key, any signal whose default action ends the
 // process (restored, then re-raised to end it as it would have), and a stop
 // (restored on SIGTSTP, raw again on SIGCONT, as a full-screen terminal
 // program does). A signal the caller had ignored stays ignored.
+//
+// The handlers share the terminal and its two settings, so they run on the
+// main thread only, one at a time: the threads the GL renderer starts have
+// these signals blocked from birth, and each handler blocks the others.
 #include "shell/console_key.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 namespace {
 
@@ -25,10 +37,16 @@ int tty_fd = -1;           // the terminal being waited on
 struct termios saved_tty;  // its settings before the wait, for every way out
 struct termios raw_tty;    // the wait's own settings, taken again after a stop
 
+// A terminal sends a whole key in one write; this allows for a slow link.
+constexpr int KEY_BYTES_WINDOW_MS = 50;
+
 // Every signal the wait takes over, and what each did before, so it leaves
 // them as it found them.
 sigset_t taken_signals;
 struct sigaction previous_actions[NSIG];
+
+// The main thread's mask from before block_key_wait_signals.
+sigset_t mask_before_block;
 
 // The terminal may be set only while the game is its foreground job: from
 // the background, setting it would stop the game with SIGTTOU instead.
@@ -45,7 +63,10 @@ void restore_tty_and_reraise(int sig)
 }
 
 // SIGCONT is blocked while this runs, so the terminal goes raw again only
-// after the stop, in retake_raw_tty.
+// after the stop. The kernel discards the stop when no job-control shell
+// is there to resume the game (its process group is orphaned): the wait
+// goes on at once, and must be raw again then too, so this handler retakes
+// raw mode itself rather than leave it to a SIGCONT that never comes.
 void stop_with_tty_restored(int)
 {
     const int saved_errno = errno;
@@ -57,8 +78,9 @@ void stop_with_tty_restored(int)
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here
-    sigaction(SIGTSTP, &current, nullptr);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here, or the stop is dropped
+    sigaction(SIGTSTP, &current, nullptr);     // for the next stop
+    if (in_foreground()) tcsetattr(tty_fd, TCSANOW, &raw_tty);
     errno = saved_errno;
 }
 
@@ -71,22 +93,9 @@ void retake_raw_tty(int)
     errno = saved_errno;
 }
 
-void take_signal(int sig, void (*handler)(int))
-{
-    struct sigaction current;
-    if (sigaction(sig, nullptr, &current) != 0) return;  // not one this system has
-    if (current.sa_handler == SIG_IGN) return;           // the caller asked for it to be ignored
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGCONT);  // no raw mode again while a handler runs
-    if (sigaction(sig, &action, &previous_actions[sig]) != 0) return;
-    sigaddset(&taken_signals, sig);
-}
-
 // Every signal whose default action ends the process, SIGKILL aside, which
-// nothing can catch.
-void take_signals()
+// nothing can catch; and the two of a stop.
+void list_wait_signals(sigset_t& signals)
 {
     static const int ending[] = {
         SIGHUP,    SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
@@ -99,20 +108,46 @@ void take_signals()
         SIGPWR,
 #endif
     };
+    sigemptyset(&signals);
+    for (int sig : ending) sigaddset(&signals, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&signals, sig);
+    sigaddset(&signals, SIGTSTP);
+    sigaddset(&signals, SIGCONT);
+}
+
+// Each handler runs with every other wait signal blocked: none finds the
+// terminal half set by another, and no raw mode comes back while one runs.
+void take_signal(int sig, const sigset_t& wait_signals)
+{
+    struct sigaction current;
+    if (sigaction(sig, nullptr, &current) != 0) return;  // not one this system has
+    if (current.sa_handler == SIG_IGN) return;           // the caller asked for it to be ignored
+    struct sigaction action = {};
+    action.sa_handler = sig == SIGTSTP   ? stop_with_tty_restored
+                        : sig == SIGCONT ? retake_raw_tty
+                                         : restore_tty_and_reraise;
+    action.sa_mask = wait_signals;
+    if (sigaction(sig, &action, &previous_actions[sig]) != 0) return;
+    sigaddset(&taken_signals, sig);
+}
+
+void take_signals()
+{
+    sigset_t wait_signals;
+    list_wait_signals(wait_signals);
     sigemptyset(&taken_signals);
-    for (int sig : ending) take_signal(sig, restore_tty_and_reraise);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) take_signal(sig, restore_tty_and_reraise);
-    take_signal(SIGTSTP, stop_with_tty_restored);
-    take_signal(SIGCONT, retake_raw_tty);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sigismember(&wait_signals, sig)) take_signal(sig, wait_signals);
 }
 
 // With the taken signals held back, so none finds the terminal half put back;
-// one that came meanwhile is delivered afterwards, as the caller had it.
+// one that came meanwhile is delivered afterwards, as the caller had it. The
+// flush drops whatever the key left queued, and anything typed before it.
 void restore_tty_and_signals()
 {
     sigset_t before;
     sigprocmask(SIG_BLOCK, &taken_signals, &before);
-    if (in_foreground()) tcsetattr(tty_fd, TCSANOW, &saved_tty);
+    if (in_foreground()) tcsetattr(tty_fd, TCSAFLUSH, &saved_tty);
     for (int sig = 1; sig < NSIG; ++sig)
         if (sigismember(&taken_signals, sig)) sigaction(sig, &previous_actions[sig], nullptr);
     sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -135,15 +170,54 @@ void enter_raw_tty()
     while (tcsetattr(tty_fd, TCSAFLUSH, &raw_tty) != 0 && errno == EINTR) {}
 }
 
+long long now_ms()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The rest of a key: whatever comes within the window after its first
+// byte. Bounded by the window, so a terminal that never stops sending
+// cannot hold the game.
+void read_rest_of_key()
+{
+    const long long deadline = now_ms() + KEY_BYTES_WINDOW_MS;
+    for (long long left = KEY_BYTES_WINDOW_MS; left > 0; left = deadline - now_ms()) {
+        struct pollfd tty = {tty_fd, POLLIN, 0};
+        const int ready = poll(&tty, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (tty.revents & POLLIN) == 0) return;
+        unsigned char rest[64];
+        const ssize_t got = read(tty_fd, rest, sizeof rest);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+    }
+}
+
 void read_one_key()
 {
-    unsigned char key;
+    unsigned char first;
     // A signal that does not end us interrupts the read: keep waiting. A
     // hung-up terminal gives end of file or an error: stop waiting.
-    while (read(tty_fd, &key, 1) < 0 && errno == EINTR) {}
+    ssize_t got;
+    while ((got = read(tty_fd, &first, 1)) < 0 && errno == EINTR) {}
+    if (got == 1) read_rest_of_key();
 }
 
 }  // namespace
+
+void block_key_wait_signals()
+{
+    sigset_t wait_signals;
+    list_wait_signals(wait_signals);
+    pthread_sigmask(SIG_BLOCK, &wait_signals, &mask_before_block);
+}
+
+void unblock_key_wait_signals()
+{
+    pthread_sigmask(SIG_SETMASK, &mask_before_block, nullptr);
+}
 
 void wait_for_console_key()
 {

@@ -7,3 +7,10 @@
 // there is no terminal. The terminal's settings are restored exactly as they
 // were, also when a signal ends the wait or stops it for a while.
 void wait_for_console_key();
+
+// Blocks the signals the wait handles on the calling thread, so the threads
+// started until unblock_key_wait_signals (the GL renderer's) inherit that
+// and never run the wait's handlers, which share the terminal with the main
+// thread's. Called on the main thread around the making of the GL context.
+void block_key_wait_signals();
+void unblock_key_wait_signals();

@@ -43,6 +43,10 @@ void keyboard(unsigned char key, int, int)
 void finish_game(bool won)
 {
     close_window_now();
+    // GLUT closes its display now, while the X server is surely there, and
+    // its renderer's threads end with it; left to the exit, a server gone
+    // during the key wait would make that a fatal X error and status 1.
+    glutExit();
     begin_standard_output();
     print_report(stdout, won, shortest_path, move_count);
     // Flushed first: the whole report is on the screen before the wait.

@@ -17,6 +17,7 @@
 #include "render/render_state.h"
 #include "render/scene.h"
 #include "shell/command_line.h"
+#include "shell/console_key.h"
 #include "shell/end_of_game.h"
 #include "shell/standard_streams.h"
 
@@ -39,10 +40,12 @@ int main(int argc, char** argv)
     // Told now, not with the report: GLUT may end the program without one.
     tell_lost_standard_output("the progress lines");
     int glut_argc = command.glut_argc;  // argv now starts with GLUT's own options
+    block_key_wait_signals();           // the renderer's threads start with the context
     glutInit(&glut_argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(800, 600);
     main_window = glutCreateWindow("Kelvaron 2");
+    unblock_key_wait_signals();
     show_message_boxes_on_window_display();
     init_render_state();
     glutDisplayFunc(display);

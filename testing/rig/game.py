@@ -304,6 +304,11 @@ class Game:
         """The game's terminal settings now, as termios.tcgetattr gives them."""
         return termios.tcgetattr(self._terminal)
 
+    def set_terminal_settings(self, settings):
+        """Puts `settings` (as terminal_settings() gives them) on the game's
+        terminal at once, as a shell puts its own back when a job stops."""
+        termios.tcsetattr(self._terminal, termios.TCSANOW, settings)
+
     def waiting_for_console_key(self):
         """True once the game's terminal has left canonical mode, which it
         does only for the key wait after the report. Echo must be off by

@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: MIT
 """The real game's key wait on the console after the report: what was typed
-before it, the bytes that end it, the signals that end it or stop it, and
-the terminal left to the player's shell as it was.
+before it, the bytes that end it, the signals that end it or stop it, the
+X server gone meanwhile, and the terminal left to the player's shell as it
+was.
 
     console_test.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
                     [unittest names, e.g. KeyWait.test_control_bytes_are_keys]
 """
 
+import glob
 import os
 import signal
 import termios
@@ -45,6 +47,20 @@ def names(signals):
 MODES = ((0, ("IXON",)), (3, ("ICANON", "ECHO", "ISIG", "IEXTEN")))
 
 
+# The read system call's number, as /proc/PID/syscall gives it.
+READ_SYSCALL = {"x86_64": 0, "aarch64": 63}
+
+
+def proc_status(path):
+    """The fields of a /proc status file, by name."""
+    with open(path) as status:
+        return dict(line.rstrip("\n").split(":\t", 1) for line in status if ":\t" in line)
+
+
+def signal_mask(status, field):
+    return {n for n in range(1, signal.NSIG) if int(status[field], 16) >> (n - 1) & 1}
+
+
 def settings_difference(before, now):
     """The flags that differ, in words; or the whole settings."""
     words = []
@@ -75,6 +91,23 @@ class Console(unittest.TestCase):
             self.fail(f"expected the game to wait for a console key after the report, got "
                       f"status {game.wait_exit()} without one; output {game.output!r}")
         return False
+
+    def back_in_its_read(self, game, sig):
+        """True once `sig`, sent to the game, has been taken and its handler
+        has returned: nothing pending, and the main thread back in its read."""
+        machine = os.uname().machine
+        if machine not in READ_SYSCALL:
+            raise rig.RigError(f"no read system call number known for {machine}")
+        if game.exited():
+            return self.ended_early(game)
+        try:
+            status = proc_status(f"/proc/{game.pid}/status")
+            with open(f"/proc/{game.pid}/syscall") as syscall:
+                call = syscall.read().split()[0]
+        except OSError:
+            return False
+        pending = signal_mask(status, "SigPnd") | signal_mask(status, "ShdPnd")
+        return sig not in pending and call == str(READ_SYSCALL[machine])
 
     def check_terminal(self, game, before, when):
         now = game.terminal_settings()
@@ -131,6 +164,55 @@ class Signals(Console):
                                  f"got status {status}")
                 self.check_terminal(game, before, f"after {name_of(sig)}")
 
+    def test_the_handled_signals_reach_no_thread_but_the_main_one(self):
+        # A handler on one of the renderer's threads restored the terminal
+        # while the main thread's SIGCONT handler set it raw again: five runs
+        # in six died with the terminal raw. Each run: stopped in the wait,
+        # the terminal put back as a shell does, then the ending signal and
+        # SIGCONT.
+        for run, sig in enumerate((signal.SIGSEGV, signal.SIGSYS) * 3, 1):
+            with self.subTest(run=run, signal=name_of(sig)), \
+                    self.start(core_dumps=False) as game:
+                game.window()
+                before = game.terminal_settings()
+                self.quit_to_key_wait(game)
+                self.check_other_threads_block_the_handled_signals(game)
+                os.kill(game.pid, signal.SIGSTOP)
+                rig.wait_until("the game stopped", lambda: self.stopped(game))
+                game.set_terminal_settings(before)
+                os.kill(game.pid, sig)
+                os.kill(game.pid, signal.SIGCONT)
+                status = game.wait_exit()
+                self.assertEqual(status, -sig, f"expected death by {name_of(sig)}, "
+                                 f"got status {status}")
+                self.check_terminal(game, before, f"after {name_of(sig)} on resuming")
+
+    def stopped(self, game):
+        with open(f"/proc/{game.pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "T"
+
+    def check_other_threads_block_the_handled_signals(self, game):
+        # Less glibc's own between the standard and the real-time signals,
+        # which it keeps unblocked on every thread.
+        handled = {sig for sig in signal_mask(proc_status(f"/proc/{game.pid}/status"), "SigCgt")
+                   if sig < 32 or sig >= signal.SIGRTMIN}
+        self.assertIn(signal.SIGCONT, handled, "expected the key wait to handle SIGCONT")
+        open_to = {}
+        for task in glob.glob(f"/proc/{game.pid}/task/*"):
+            if os.path.basename(task) == str(game.pid):
+                continue
+            try:
+                status = proc_status(f"{task}/status")
+            except OSError:  # ended meanwhile
+                continue
+            missing = handled - signal_mask(status, "SigBlk")
+            if missing:
+                open_to[f"{status['Name']} {os.path.basename(task)}"] = names(missing)
+        some = dict(list(open_to.items())[:2])
+        self.assertEqual(len(open_to), 0, f"expected every thread but the main one to block "
+                         f"the signals the key wait handles (or no other thread), got "
+                         f"{len(open_to)} threads open to some, such as {some}")
+
     def test_signals_ignored_at_start_stay_ignored(self):
         with self.start(ignored_signals=IGNORED_SIGNALS) as game:
             game.window()
@@ -150,6 +232,46 @@ class Signals(Console):
             status = game.wait_exit()
             self.assertEqual(status, 0, f"expected the ignored signals to change nothing and "
                              f"the key to end the wait with status 0, got {status}")
+
+
+class Discarded(Console):
+    """The game leading its own process group with no job-control shell
+    above it, as when a terminal runs it directly: the kernel drops a
+    SIGTSTP."""
+
+    def test_a_discarded_stop_leaves_the_wait_raw(self):
+        with self.start() as game:
+            game.window()
+            before = game.terminal_settings()
+            self.quit_to_key_wait(game)
+            os.kill(game.pid, signal.SIGTSTP)
+            rig.wait_until("the game to take SIGTSTP and read again",
+                           lambda: self.back_in_its_read(game, signal.SIGTSTP))
+            local_modes = game.terminal_settings()[3]
+            self.assertFalse(local_modes & termios.ICANON,
+                             f"expected the wait raw again after a dropped stop, got "
+                             f"canonical mode (local modes {local_modes:#o})")
+            game.send_console_key()  # one key, no Enter
+            status = game.wait_exit()
+            self.assertEqual(status, 0, f"expected status 0 after the key, got {status}")
+            self.check_terminal(game, before, "after the key")
+
+
+class XServerGone(Console):
+
+    def test_the_x_server_gone_in_the_wait_still_gives_0(self):
+        with self.start() as game:
+            game.window()
+            seed = game.seed()
+            self.quit_to_key_wait(game)
+            game.x_server.stop()
+            game.send_console_key()
+            status = game.wait_exit()  # and nothing on the terminal after the key
+            after = rig.after_report(game.output)
+        self.assertEqual(status, 0, f"expected status 0 after a written report and the "
+                         f"key, got {status}; after the report: {after!r}")
+        self.assertEqual(after, rig.replay_line(seed) + "\n",
+                         "expected only the seed's line after the report")
 
 
 class Stops(Console):

@@ -5,9 +5,11 @@
 // start it through the launcher of that name, whatever argv[0] says.
 #include "shell/command_line.h"
 
+#include <locale.h>
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <cwchar>
 
 #ifndef KELVARON_VERSION
 #error "the build defines KELVARON_VERSION, the project's version"
@@ -98,19 +100,54 @@ CommandLine usage_error(const char* problem, const char* argument)
     return command;
 }
 
-// Control characters are shown escaped, so the line stays one line whatever
-// the argument holds.
+constexpr wchar_t LAST_CODE_POINT = 0x10ffff;
+
+// Control characters: C0, DEL, and C1, which many terminals obey (0x9b
+// starts a control sequence there).
+bool is_control(wchar_t code)
+{
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f);
+}
+
+// The length of the UTF-8 character at the start of text[0 .. length), or 0
+// for bytes that are not one (glibc's decoder takes code points past
+// U+10FFFF, which UTF-8 does not have). Needs a UTF-8 locale in use.
+size_t utf8_character(const char* text, size_t length, wchar_t& code)
+{
+    std::mbstate_t state{};
+    const size_t size = std::mbrtowc(&code, text, length, &state);
+    if (size == 0 || size > length || code < 0 || code > LAST_CODE_POINT) return 0;
+    return size;
+}
+
+// The argument as the player typed it, so letters of any script stay
+// readable; bytes that are not UTF-8 and control characters are escaped,
+// so the line stays one line and the terminal takes none of it as a
+// command. Without a UTF-8 locale every byte past ASCII is escaped.
 void print_quoted(std::FILE* err, const char* text)
 {
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    const locale_t before = utf8 ? uselocale(utf8) : nullptr;
     std::fputc('\'', err);
-    for (const char* at = text; *at != '\0'; ++at) {
-        const auto byte = static_cast<unsigned char>(*at);
-        if (byte < 0x20 || byte == 0x7f)
-            std::fprintf(err, "\\x%02x", byte);
-        else
-            std::fputc(byte, err);
+    const size_t length = std::strlen(text);
+    for (size_t at = 0; at < length;) {
+        wchar_t code = static_cast<unsigned char>(text[at]);
+        size_t size = code < 0x80 ? 1 : 0;
+        if (size == 0 && utf8) size = utf8_character(text + at, length - at, code);
+        if (size != 0 && !is_control(code)) {
+            std::fwrite(text + at, 1, size, err);
+        } else {
+            size = size != 0 ? size : 1;
+            for (size_t byte = 0; byte < size; ++byte)
+                std::fprintf(err, "\\x%02x", static_cast<unsigned char>(text[at + byte]));
+        }
+        at += size;
     }
     std::fputc('\'', err);
+    if (utf8) {
+        uselocale(before);
+        freelocale(utf8);
+    }
 }
 
 void print_usage_error(std::FILE* err, const CommandLine& command)

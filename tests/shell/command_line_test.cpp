@@ -203,7 +203,8 @@ const EndCase END_CASES[] = {
     {"stray_word", {"maze"}, 2, refused("unexpected argument", "maze")},
     {"stray_word_after_a_seed", {"--seed", "5", "5"}, 2, refused("unexpected argument", "5")},
     {"fault_before_help", {"--bogus", "--help"}, 2, refused("unknown option", "--bogus")},
-    {"control_characters_escaped", {"a\nb\x1b"}, 2, refused("unexpected argument", "a\\x0ab\\x1b")},
+    {"seed_glued_to_its_number", {"--seed42"}, 2, refused("unknown option", "--seed42")},
+    {"seed_glued_to_equals_and_number", {"--seed-=4"}, 2, refused("unknown option", "--seed-=4")},
     {"display_missing",
      {"-display"},
      2,
@@ -236,6 +237,51 @@ TEST_P(EndTest, WritesItsAnswerAndGivesItsStatus)
 INSTANTIATE_TEST_SUITE_P(CommandLine, EndTest, ::testing::ValuesIn(END_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// -- how a usage error quotes its argument -----------------------------------
+
+struct QuotingCase {
+    const char* name;
+    const char* argument;
+    const char* shown;  // between the quotes
+};
+
+void PrintTo(const QuotingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const QuotingCase QUOTING_CASES[] = {
+    {"plain", "maze", "maze"},
+    {"c0_controls", "a\nb\x1b", "a\\x0ab\\x1b"},
+    {"delete", "a\x7f", "a\\x7f"},
+    {"cyrillic_er_kept", "\xd1\x80", "\xd1\x80"},
+    {"accented_letters_kept", "caf\xc3\xa9 \xc3\xbc", "caf\xc3\xa9 \xc3\xbc"},
+    {"four_byte_character_kept", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+    {"nbsp_kept", "a\xc2\xa0z", "a\xc2\xa0z"},
+    {"c1_control_as_utf8", "\xc2\x9b[31m", "\\xc2\\x9b[31m"},
+    {"c1_first_and_last", "\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f"},
+    {"lone_csi_byte", "\x9b[2J", "\\x9b[2J"},
+    {"latin1_byte", "caf\xe9", "caf\\xe9"},
+    {"cut_short", "ab\xe2\x82", "ab\\xe2\\x82"},
+    {"overlong_slash", "\xc0\xaf", "\\xc0\\xaf"},
+    {"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+    {"past_the_last_code_point", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+    {"bad_byte_then_letter", "\xff\xd1\x80", "\\xff\xd1\x80"},
+};
+
+class QuotingTest : public ::testing::TestWithParam<QuotingCase> {};
+
+TEST_P(QuotingTest, EscapesWhatIsNotPrintableText)
+{
+    const QuotingCase& c = GetParam();
+    Argv argv({c.argument});
+    const Answer got = answer(read_command_line(argv.argc(), argv.pointers.data()));
+    EXPECT_EQ(got.err, refused("unexpected argument", c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, QuotingTest, ::testing::ValuesIn(QUOTING_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 CommandLine read_words(const Words& words)
 {
     Argv argv(words);
@@ -254,14 +300,15 @@ TEST(CommandLine, UsageTellsWhatThePlayerNeeds)
     EXPECT_EQ(got.out.rfind("Usage: kelvaron [--seed N] [GLUT options]\n", 0), 0u)
         << "expected the usage line first, got:\n"
         << got.out;
-    const char* const mentions[] = {"maze",      "Left, Right, Up, Down",
-                                    "Esc, Q, q", "1.bmp",
-                                    "2.bmp",     "working directory",
-                                    "--seed N",  "-h, --help",
-                                    "--version", "-display NAME",
-                                    "-direct",   "-indirect",
-                                    "-gldebug",  "-sync",
-                                    "-iconic",   "-geometry"};
+    const char* const mentions[] = {"maze",          "Left, Right, Up, Down",
+                                    "Esc, Q, q",     "1.bmp",
+                                    "2.bmp",         "working directory",
+                                    "--seed N",      "-h, --help",
+                                    "--version",     "-display NAME",
+                                    "-direct",       "-indirect",
+                                    "-gldebug",      "-sync",
+                                    "-iconic",       "-geometry",
+                                    "N + 2147483648"};
     for (const char* mention : mentions)
         EXPECT_NE(got.out.find(mention), std::string::npos)
             << "expected the usage to mention " << mention << ", got:\n"

@@ -67,6 +67,9 @@ class Options(unittest.TestCase):
             (("-sync", "-geometry"), "-geometry"),
             (("-display", NO_DISPLAY, "--help!"), "'--help!'"),
             (("--seed", "5", "extra"), "'extra'"),
+            (("--seed42",), "'--seed42'"),
+            # A C1 control, which many terminals obey, escaped; a letter kept.
+            (("\u0440\u009b2J",), "'\u0440\\xc2\\x9b2J'"),
         ]
         for args, named in cases:
             with self.subTest(args=shown(args)):

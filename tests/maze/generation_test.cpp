@@ -144,6 +144,17 @@ TEST(GenerateMaze, SameSeedSameMazeStartGoalAndPath)
     }
 }
 
+// The generator's draws read bits 16-30 of its state, which the top bit of
+// the seed never reaches; the help, the manual page and the README say so.
+TEST(GenerateMaze, SeedsHalfTheRangeApartGiveTheSameMaze)
+{
+    for (const uint32_t seed : {0u, 1767225600u % 2147483648u, 2147483647u}) {
+        const Outcome low = generate_and_keep(seed);
+        const Outcome high = generate_and_keep(seed + 2147483648u);
+        expect_same(low, high, "seeds N and N + 2^31", seed);
+    }
+}
+
 TEST(GenerateMaze, DifferentSeedsGiveDifferentMazes)
 {
     const Outcome a = generate_and_keep(100);

@@ -7,7 +7,7 @@
 
 #include <locale.h>
 #include <cerrno>
-#include <cinttypes>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -219,12 +219,4 @@ int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* e
     case ACTION_PLAY: break;
     }
     return 0;
-}
-
-void print_replay_line(std::FILE* err, uint32_t seed)
-{
-    std::fprintf(
-        err, "kelvaron: seed %" PRIu32 "; play this maze again with kelvaron --seed %" PRIu32 "\n",
-        seed, seed);
-    std::fflush(err);
 }

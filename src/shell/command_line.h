@@ -3,8 +3,8 @@
 // touched: its own options (--help, --version, --seed N), GLUT's X options
 // handed on to glutInit as they came, and a usage error for anything else.
 // Reading is pure: arguments in, a decision out. Answering a decision that
-// ends the program, and naming the seed at the end of a game, write to the
-// streams they are given, so tests can hand them a buffer or /dev/full.
+// ends the program writes to the streams it is given, so tests can hand it a
+// buffer or /dev/full.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,3 @@ CommandLine read_command_line(int argc, char** argv);
 // 0 once the usage or version is written, 1 if that write failed (said on
 // `err`), 2 after a usage error's line on `err`.
 int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* err);
-
-// One line naming the seed of the maze just played and the command that
-// replays it.
-void print_replay_line(std::FILE* err, uint32_t seed);

@@ -7,11 +7,11 @@
 #include "shell/end_of_game.h"
 
 #include <GL/freeglut.h>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
 #include "maze/game_state.h"
-#include "shell/command_line.h"
 #include "shell/console_key.h"
 #include "shell/report.h"
 #include "shell/standard_streams.h"
@@ -34,6 +34,14 @@ void close_window_now()
 }
 
 }  // namespace
+
+void print_replay_line(std::FILE* err, uint32_t seed)
+{
+    std::fprintf(
+        err, "kelvaron: seed %" PRIu32 "; play this maze again with kelvaron --seed %" PRIu32 "\n",
+        seed, seed);
+    std::fflush(err);
+}
 
 void keyboard(unsigned char key, int, int)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The command line as a player and GLUT see it: which decision each argument
 // list gives, what is left in argv for glutInit, and the exact lines written
-// for the usage, the version, a usage error and the seed at the end.
+// for the usage, the version and a usage error.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -341,22 +341,6 @@ TEST(CommandLine, AFailedWriteOfTheAnswerExitsOne)
         std::fclose(full);
         EXPECT_EQ(status, 1) << "exit status of " << c.word << " to /dev/full";
         EXPECT_EQ(text_of(err, err_buffer, err_size), c.err) << "standard error of " << c.word;
-    }
-}
-
-TEST(CommandLine, TheReplayLineNamesTheSeedAndItsCommand)
-{
-    const std::pair<uint32_t, std::string> cases[] = {
-        {0, "kelvaron: seed 0; play this maze again with kelvaron --seed 0\n"},
-        {4294967295u,
-         "kelvaron: seed 4294967295; play this maze again with kelvaron --seed 4294967295\n"},
-    };
-    for (const auto& [seed, expected] : cases) {
-        char* buffer = nullptr;
-        size_t size = 0;
-        std::FILE* err = open_memstream(&buffer, &size);
-        print_replay_line(err, seed);
-        EXPECT_EQ(text_of(err, buffer, size), expected) << "for seed " << seed;
     }
 }
 

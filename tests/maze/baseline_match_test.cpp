@@ -94,43 +94,6 @@ TEST(BaselineMatch, EveryWallTestOfMidGenerationMazesAgrees)
     }
 }
 
-TEST(BaselineMatch, SearchOnRandomScratchGridsAgrees)
-{
-    // Grids of every density, with border cells open and stray bytes that
-    // are neither wall nor open, flooded by both versions.
-    std::mt19937 random_grid(77);
-    const char bytes[] = {CELL_WALL, CELL_OPEN, CELL_OPEN, '\0', 'q'};
-    for (int trial = 0; trial < 2000; ++trial) {
-        const double wall_share = (trial % 10) / 10.0;
-        std::bernoulli_distribution wall(wall_share);
-        for (int32_t row = 0; row < MAZE_SIZE; ++row)
-            for (int32_t col = 0; col < MAZE_SIZE; ++col)
-                work_maze[row][col] = wall(random_grid) ? CELL_WALL : bytes[random_grid() % 5];
-        const int32_t row = static_cast<int32_t>(random_grid() % 40 + 1);
-        const int32_t col = static_cast<int32_t>(random_grid() % 40 + 1);
-        std::memcpy(baseline::work_maze, work_maze, sizeof work_maze);
-
-        const uint32_t seed = static_cast<uint32_t>(trial);
-        seed_random(seed);
-        baseline::CellPos expected_cell{-1, -1};
-        int32_t expected_distance = -1;
-        baseline::bfs_far_cell(row, col, expected_cell, expected_distance);
-        const int32_t baseline_next_draw = draw_random();
-        seed_random(seed);
-        CellPos got_cell{-1, -1};
-        int32_t got_distance = -1;
-        bfs_far_cell(row, col, got_cell, got_distance);
-        const int32_t next_draw = draw_random();
-
-        ASSERT_EQ(got_cell.x, expected_cell.x) << "pick column, trial " << trial;
-        ASSERT_EQ(got_cell.z, expected_cell.z) << "pick row, trial " << trial;
-        ASSERT_EQ(got_distance, expected_distance) << "pick distance, trial " << trial;
-        ASSERT_EQ(next_draw, baseline_next_draw) << "draws, trial " << trial;
-        expect_same_scratch("after a search", seed);
-        if (HasFatalFailure()) return;
-    }
-}
-
 // ------------------------------------------------ ten thousand seeds, stored
 
 // Every block of seeds here; under the sanitizers, where generation is ten

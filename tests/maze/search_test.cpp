@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "baseline_maze.h"
 #include "maze/game_state.h"
 #include "maze/random.h"
 #include "maze/search.h"
@@ -254,45 +255,87 @@ TEST(BfsFarCell, ARegionOfFewerThanFiveCellsYieldsTheStart)
         }
 }
 
-TEST(BfsFarCell, MatchesAnIndependentSearchOnRandomGrids)
+// A random scratch grid: walls in the given share, the rest open or, when
+// `stray` is set, also the border's cells opened and bytes that are neither
+// wall nor open.
+void fill_random_grid(std::mt19937& random_grid, double wall_share, bool stray)
 {
-    // Random scratch grids of several densities: the flood marks exactly
-    // the start's region, and the pick is a farthest-five cell whose
-    // distance is its true breadth-first distance.
+    static const char STRAY_BYTES[] = {CELL_WALL, CELL_OPEN, CELL_OPEN, '\0', 'q'};
+    std::bernoulli_distribution wall(wall_share);
+    for (auto& line : work_maze)
+        for (char& cell : line)
+            cell = wall(random_grid) ? CELL_WALL
+                   : stray           ? STRAY_BYTES[random_grid() % 5]
+                                     : CELL_OPEN;
+}
+
+TEST(BfsFarCell, MatchesTheBaselineAndTrueDistancesOnRandomGrids)
+{
+    // Every trial is held to two references: the baseline must give the same
+    // pick, distance, marks and draws, and a search of the tests' own says
+    // that the flood marks exactly the start's region and picks one of its
+    // five farthest cells at its true distance. Clean grids of 10 to 50 %
+    // walls from an open start give large regions; grids with stray bytes
+    // and open border cells, of every density, from any start, the odd ones.
+    struct Trials {
+        bool stray;
+        int count;
+    };
     std::mt19937 random_grid(20240601);
-    for (const int wall_percent : {10, 30, 40, 50}) {
-        std::bernoulli_distribution wall(wall_percent / 100.0);
-        for (int trial = 0; trial < 50; ++trial) {
-            for (auto& line : work_maze)
-                for (char& cell : line) cell = wall(random_grid) ? CELL_WALL : CELL_OPEN;
+    for (const Trials kind : {Trials{false, 200}, Trials{true, 2000}}) {
+        for (int trial = 0; trial < kind.count; ++trial) {
+            const double wall_share = kind.stray ? (trial % 10) / 10.0 : 0.1 * (1 + trial % 5);
+            fill_random_grid(random_grid, wall_share, kind.stray);
             const Cell start{static_cast<int32_t>(random_grid() % 40 + 1),
                              static_cast<int32_t>(random_grid() % 40 + 1)};
-            work_maze[start.row][start.col] = CELL_OPEN;
+            if (!kind.stray) work_maze[start.row][start.col] = CELL_OPEN;
             Grid before;
             std::memcpy(before, work_maze, sizeof before);
+            std::memcpy(baseline::work_maze, work_maze, sizeof work_maze);
             const DistanceMap distance = distances_from(before, start.row, start.col);
+            const std::string where = std::string(kind.stray ? "stray bytes" : "clean") +
+                                      ", walls " + std::to_string(wall_share) + ", trial " +
+                                      std::to_string(trial);
 
-            const Flood flood = flood_from(static_cast<uint32_t>(trial), start);
+            const auto seed = static_cast<uint32_t>(trial);
+            seed_random(seed);
+            baseline::CellPos expected_cell{-1, -1};
+            int32_t expected_distance = -1;
+            baseline::bfs_far_cell(start.row, start.col, expected_cell, expected_distance);
+            const int32_t baseline_next_draw = draw_random();
+            const Flood flood = flood_from(seed, start);
+            const int32_t next_draw = draw_random();
+
+            ASSERT_EQ(flood.far_cell.x, expected_cell.x)
+                << "pick column against the baseline, " << where;
+            ASSERT_EQ(flood.far_cell.z, expected_cell.z)
+                << "pick row against the baseline, " << where;
+            ASSERT_EQ(flood.far_distance, expected_distance)
+                << "pick distance against the baseline, " << where;
+            ASSERT_EQ(next_draw, baseline_next_draw) << "draws against the baseline, " << where;
 
             std::vector<int32_t> reached;
             for (int32_t row = 0; row < MAZE_SIZE; ++row)
                 for (int32_t col = 0; col < MAZE_SIZE; ++col) {
+                    ASSERT_EQ(work_maze[row][col], baseline::work_maze[row][col])
+                        << "mark against the baseline at (" << row << ", " << col << "), " << where;
                     const bool in_region = distance[row][col] != UNREACHED;
                     if (in_region) reached.push_back(distance[row][col]);
                     const char expected = in_region ? CELL_WALL : before[row][col];
                     ASSERT_EQ(work_maze[row][col], expected)
-                        << "(" << row << ", " << col << "), walls " << wall_percent << "%, trial "
-                        << trial;
+                        << "mark at (" << row << ", " << col << "), " << where;
                 }
             const int32_t got = distance[flood.far_cell.z][flood.far_cell.x];
-            ASSERT_NE(got, UNREACHED) << "the pick lies outside the region";
+            ASSERT_NE(got, UNREACHED) << "the pick lies outside the region, " << where;
             if (reached.size() < 5) {
-                EXPECT_EQ(got, 0) << "a tiny region yields its start";
+                EXPECT_EQ(got, 0) << "a tiny region yields its start, " << where;
                 continue;
             }
             std::sort(reached.begin(), reached.end());
-            EXPECT_EQ(flood.far_distance, got) << "reported distance against the true one";
-            EXPECT_GE(got, reached[reached.size() - 5]) << "the pick is among the five farthest";
+            EXPECT_EQ(flood.far_distance, got)
+                << "reported distance against the true one, " << where;
+            EXPECT_GE(got, reached[reached.size() - 5])
+                << "the pick is among the five farthest, " << where;
         }
     }
 }

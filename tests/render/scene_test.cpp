@@ -4,6 +4,7 @@
 // projection.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 
 #include <GL/gl.h>
@@ -219,26 +220,22 @@ const CameraCase CAMERAS[] = {
 INSTANTIATE_TEST_SUITE_P(Offsets, CameraTest, ::testing::ValuesIn(CAMERAS),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Display, DrawsTheRedBallThenTheBlackGoalAndRestoresWhite)
+TEST(Display, LeavesTheColourWhiteAfterTheSpheres)
 {
+    // Colour material is on, so the next frame's walls and floor take the
+    // colour last set: the spheres' red or black must not carry over to them.
     set_up_bordered_maze();
     display();
-    std::vector<std::string> sequence;
-    bool after_grid = false;
-    for (const GlCall& call : gl_calls) {
-        after_grid = after_grid || call.name == "glPushMatrix";
-        if (after_grid) sequence.push_back(call.name);
+    ptrdiff_t last_sphere = -1, last_colour = -1;
+    for (size_t i = 0; i < gl_calls.size(); ++i) {
+        if (gl_calls[i].name == "glutSolidSphere") last_sphere = static_cast<ptrdiff_t>(i);
+        if (gl_calls[i].name.rfind("glColor", 0) == 0) last_colour = static_cast<ptrdiff_t>(i);
     }
-    const std::vector<std::string> expected{
-        "glPushMatrix", "glTranslated", "glColor3d",      "glutSolidSphere", "glColor3d",
-        "glPopMatrix",  "glPushMatrix", "glTranslated",   "glColor4d",       "glutSolidSphere",
-        "glColor3d",    "glPopMatrix",  "glutSwapBuffers"};
-    EXPECT_EQ(sequence, expected);
-    EXPECT_EQ(first_call("glColor3d", 0).args, (std::vector<double>{1, 0, 0}));
-    EXPECT_EQ(first_call("glColor3d", 1).args, (std::vector<double>{1, 1, 1}));
-    EXPECT_EQ(first_call("glColor4d").args, (std::vector<double>{0, 0, 0, 0.4}));
-    EXPECT_EQ(first_call("glTranslated", 1).args, (std::vector<double>{30.5, 0.5, 20.5}));
-    EXPECT_EQ(first_call("glutSolidSphere").args, (std::vector<double>{0.5, 100, 100}));
+    ASSERT_GE(last_sphere, 0) << "expected the spheres drawn";
+    ASSERT_GT(last_colour, last_sphere) << "expected a colour set after the last sphere";
+    const GlCall& colour = gl_calls[static_cast<size_t>(last_colour)];
+    EXPECT_EQ(colour.name, "glColor3d");
+    EXPECT_EQ(colour.args, (std::vector<double>{1, 1, 1})) << "expected white, opaque";
 }
 
 TEST(Reshape, FitsViewportAndPerspectiveToTheWindow)

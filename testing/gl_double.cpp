@@ -105,3 +105,53 @@ void glutSwapBuffers()
 {
     if (kept()) record("glutSwapBuffers");
 }
+
+// The render state and the texture upload, for the tests of start-up's GL
+// state and of the picture a texture is given.
+void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a)
+{
+    if (kept()) record("glClearColor", {r, g, b, a});
+}
+void glEnable(GLenum capability)
+{
+    if (kept()) record("glEnable", {double(capability)});
+}
+void glPixelStorei(GLenum name, GLint value)
+{
+    if (kept()) record("glPixelStorei", {double(name), double(value)});
+}
+void glShadeModel(GLenum mode)
+{
+    if (kept()) record("glShadeModel", {double(mode)});
+}
+// Every name of the four values is recorded, so a directional light shows its w.
+void glLightfv(GLenum light, GLenum name, const GLfloat* values)
+{
+    if (kept())
+        record("glLightfv",
+               {double(light), double(name), values[0], values[1], values[2], values[3]});
+}
+// Names count up from 1 through the whole run, as a fresh context's would.
+void glGenTextures(GLsizei count, GLuint* names)
+{
+    static GLuint next_name = 1;
+    for (GLsizei i = 0; i < count; ++i) names[i] = next_name++;
+    if (kept()) record("glGenTextures", {double(count), double(names[0])});
+}
+void glTexParameteri(GLenum target, GLenum name, GLint value)
+{
+    if (kept()) record("glTexParameteri", {double(target), double(name), double(value)});
+}
+// The picture's first texel is recorded after its size: enough to tell the
+// colour of a one-texel stand-in.
+GLint gluBuild2DMipmaps(GLenum target, GLint components, GLsizei width, GLsizei height,
+                        GLenum format, GLenum type, const void* data)
+{
+    if (kept()) {
+        const auto* texel = static_cast<const unsigned char*>(data);
+        record("gluBuild2DMipmaps",
+               {double(target), double(components), double(width), double(height), double(format),
+                double(type), double(texel[0]), double(texel[1]), double(texel[2])});
+    }
+    return 0;
+}

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The one stand-in for the GL, GLU and GLUT calls that the scene makes. A
-// program links it instead of libGL, libGLU and libglut: the scene tests to
-// read back each call with its arguments, the frame benchmark with recording
-// off, so that each call costs a real call and a count and nothing more.
+// The one stand-in for the GL, GLU and GLUT calls that the scene, the render
+// state and the texture upload make. A program links it instead of libGL,
+// libGLU and libglut: the render tests to read back each call with its
+// arguments, the frame benchmark with recording off, so that each call costs
+// a real call and a count and nothing more.
 #pragma once
 
 #include <string>

@@ -2,12 +2,13 @@
 // The texture upload through the real Mesa GL and GLU in a private Xvfb:
 // pictures whose width is not a power of two while their height is (the
 // sizes GLU's own scale garbles) must come back from level 0 exactly as the
-// box filter scales them, and every level of a one-colour picture must be
-// that colour.
+// box filter scales them, and a one-colour picture must have every level
+// down to 1x1, each of that colour.
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,19 +127,26 @@ TEST_P(TextureUpload, LevelZeroIsTheBoxScale)
     EXPECT_TRUE(pixels == loaded) << "expected the loaded picture left as it was";
 }
 
+// The whole chain is built: each level halves the sides of the one before
+// (a side of 1 stays 1) down to 1x1, and every level keeps the colour.
 TEST_P(TextureUpload, EveryLevelOfOneColourIsThatColour)
 {
     const Size s = GetParam();
     Bytes pixels = uniform(s);
     Size level_size{};
     upload_and_read(pixels, s, 0, &level_size);
-    for (int level = 0; level_size.width > 0; ++level) {
+    Size expected_size{texture_side(s.width), texture_side(s.height)};
+    for (int level = 0;; ++level) {
         const Bytes texels = read_level(level, &level_size);
+        ASSERT_EQ(name_of(level_size), name_of(expected_size))
+            << name_of(s) << ": expected level " << level << " of that size";
         const Bytes expected = uniform(level_size);
         EXPECT_TRUE(texels == expected)
             << name_of(s) << " level " << level << " (" << name_of(level_size)
             << ") first difference at " << first_difference(expected, texels, level_size.width);
-        if (level_size.width == 1 && level_size.height == 1) break;
+        if (expected_size.width == 1 && expected_size.height == 1) break;
+        expected_size = {std::max(1, expected_size.width / 2),
+                         std::max(1, expected_size.height / 2)};
     }
 }
 

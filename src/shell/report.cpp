@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Every fixed line is 53 characters, "#" at both ends. The two number lines
+// The report is a box 53 columns wide: rules of 53 dashes between its parts,
+// every fixed line 53 characters with "#" at both ends. The two number lines
 // are 52 characters around their "%d", so a three-digit count meets the box
-// edge and other widths stand one column in or out of it; that is how the
-// report has always looked.
+// edge and other widths stand one column in or out of it.
 #include "shell/report.h"
 
 namespace {

@@ -10,9 +10,13 @@ was.
 
 import glob
 import os
+import re
+import shlex
 import signal
 import termios
 import unittest
+
+import pexpect
 
 import rig
 
@@ -148,6 +152,83 @@ class KeyWait(Console):
                 self.assertEqual(status, 0, f"expected {name} to end the wait with status 0, "
                                  f"got {status}")
                 self.check_terminal(game, before, f"after {name}")
+
+
+# A player's shell: bash with no start files, a prompt that shows the last
+# status, plain text for the line editor to draw with, and UTF-8, in which
+# the line editor takes a stray byte as text, as players' shells do.
+SHELL_ARGV = ("bash", "--norc", "--noprofile", "-i")
+SHELL_ENVIRONMENT = {"PS1": "(shell $?) ", "PS2": "", "INPUTRC": "/dev/null", "HISTFILE": "",
+                     "TERM": "dumb", "LC_ALL": "C.UTF-8"}
+PROMPT = re.compile(rb"\(shell (\d+)\) ")
+
+
+class PlayerShell:
+    """bash -i in a pty of its own, typed to as a player types."""
+
+    def __init__(self, x_server):
+        environment = x_server.environment(dict(os.environ))
+        environment.update(SHELL_ENVIRONMENT)
+        self.child = pexpect.spawn(SHELL_ARGV[0], list(SHELL_ARGV[1:]), env=environment,
+                                   cwd=rig.options.assets, dimensions=(24, 1000),
+                                   timeout=rig.DEFAULT_TIMEOUT)
+        self.status = self.wait_for_prompt()
+        self.run("bind 'set enable-bracketed-paste off'")
+
+    def close(self):
+        self.child.close(force=True)
+
+    def wait_for_prompt(self):
+        self.child.expect(PROMPT)
+        return int(self.child.match[1])
+
+    def run(self, line):
+        """Types `line` and Enter; what came before the next prompt, less
+        the echoed line."""
+        self.child.send(line + "\n")
+        self.status = self.wait_for_prompt()
+        printed = self.child.before.decode(errors="replace").replace("\r\n", "\n")
+        return printed.split("\n", 1)[1] if "\n" in printed else ""
+
+    def settings(self):
+        return self.run("stty -g").strip()
+
+    def local_modes(self):
+        return termios.tcgetattr(self.child.child_fd)[3]
+
+
+class KeysInAShell(unittest.TestCase):
+
+    def test_a_key_of_several_bytes_leaves_nothing_for_the_shell(self):
+        keys = (("Up", b"\x1b[A"), ("F1", b"\x1bOP"), ("\u00e9 in UTF-8", "\u00e9".encode()),
+                ("x", b"x"))
+        for name, sent in keys:
+            with self.subTest(key=name), rig.XServer() as server:
+                shell = PlayerShell(server)
+                try:
+                    self.type_after_the_report(shell, server, name, sent)
+                finally:
+                    shell.close()
+
+    def type_after_the_report(self, shell, server, name, sent):
+        """Plays from `shell`, quits, types `sent` in the key wait, and runs
+        one more command line."""
+        before = shell.settings()
+        shell.child.send(shlex.quote(rig.options.game) + "\n")
+        server.full_screen_window(rig.TITLE)
+        server.key("q")
+        shell.child.expect_exact(rig.REPORT_END.replace("\n", "\r\n"))
+        rig.wait_until("the game's key wait (the terminal out of canonical mode)",
+                       lambda: not shell.local_modes() & termios.ICANON)
+        shell.child.send(sent)
+        status = shell.wait_for_prompt()
+        self.assertEqual(status, 0, f"expected status 0 after {name}, got {status}")
+        printed = shell.run("echo marker-$((6 * 7))")
+        self.assertEqual(printed, "marker-42\n",
+                         f"expected the next command line to run as typed after {name}, "
+                         f"got {printed!r}")
+        self.assertEqual(shell.settings(), before,
+                         f"expected the terminal as before the game after {name}")
 
 
 class Signals(Console):

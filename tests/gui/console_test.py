@@ -61,6 +61,15 @@ def proc_status(path):
         return dict(line.rstrip("\n").split(":\t", 1) for line in status if ":\t" in line)
 
 
+def process_state(pid):
+    """The state letter of /proc/PID/stat ("T" stopped), None once gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
 def signal_mask(status, field):
     return {n for n in range(1, signal.NSIG) if int(status[field], 16) >> (n - 1) & 1}
 
@@ -193,8 +202,41 @@ class PlayerShell:
     def settings(self):
         return self.run("stty -g").strip()
 
+    def quit_to_report(self, server):
+        """Runs the game in the foreground, quits it with q and waits for
+        the end of its report; returns the terminal's settings from before."""
+        before = self.settings()
+        self.child.send(shlex.quote(rig.options.game) + "\n")
+        server.full_screen_window(rig.TITLE)
+        server.key("q")
+        self.child.expect_exact(rig.REPORT_END.replace("\n", "\r\n"))
+        return before
+
     def local_modes(self):
         return termios.tcgetattr(self.child.child_fd)[3]
+
+    def settings_now(self):
+        """The terminal's modes this moment, in the terms of settings()."""
+        return ":".join(f"{flags:x}" for flags in termios.tcgetattr(self.child.child_fd)[:4])
+
+    def job_in_foreground(self):
+        """The pid of the job that has the terminal, or None at the prompt."""
+        group = os.tcgetpgrp(self.child.child_fd)
+        return None if group == self.child.pid else group
+
+    def stop_job(self, job, sig):
+        """Sends `sig` to the job with the shell itself held, and returns the
+        terminal's modes as the job left them, before the shell can put its
+        own back; then lets the shell go on to its prompt."""
+        os.kill(self.child.pid, signal.SIGSTOP)
+        try:
+            rig.wait_until("the shell to be held", lambda: process_state(self.child.pid) == "T")
+            os.kill(job, sig)
+            rig.wait_until(f"the game to stop on {name_of(sig)}",
+                           lambda: process_state(job) == "T")
+            return self.settings_now()
+        finally:
+            os.kill(self.child.pid, signal.SIGCONT)
 
 
 class KeysInAShell(unittest.TestCase):
@@ -213,11 +255,7 @@ class KeysInAShell(unittest.TestCase):
     def type_after_the_report(self, shell, server, name, sent):
         """Plays from `shell`, quits, types `sent` in the key wait, and runs
         one more command line."""
-        before = shell.settings()
-        shell.child.send(shlex.quote(rig.options.game) + "\n")
-        server.full_screen_window(rig.TITLE)
-        server.key("q")
-        shell.child.expect_exact(rig.REPORT_END.replace("\n", "\r\n"))
+        before = shell.quit_to_report(server)
         rig.wait_until("the game's key wait (the terminal out of canonical mode)",
                        lambda: not shell.local_modes() & termios.ICANON)
         shell.child.send(sent)
@@ -229,6 +267,47 @@ class KeysInAShell(unittest.TestCase):
                          f"got {printed!r}")
         self.assertEqual(shell.settings(), before,
                          f"expected the terminal as before the game after {name}")
+
+
+class StopsInAShell(unittest.TestCase):
+    """The game as a foreground job of a real bash, stopped in the key wait
+    from outside, as from a player's other terminal, then brought back with
+    fg: each stop must give the terminal back first, the last one too."""
+
+    def test_every_stop_gives_the_terminal_back_and_fg_resumes_raw(self):
+        for stops in (1, 2):
+            with self.subTest(stops=stops), rig.XServer() as server:
+                shell = PlayerShell(server)
+                try:
+                    self.stop_and_resume(shell, server, stops)
+                finally:
+                    shell.close()
+
+    def stop_and_resume(self, shell, server, stops):
+        before = shell.quit_to_report(server)
+        modes_before = ":".join(before.split(":")[:4])
+        game = shell.job_in_foreground()
+        self.wait_for_raw(shell, game, "the key wait")
+        for stop in range(1, stops + 1):
+            left = shell.stop_job(game, signal.SIGTSTP)
+            self.assertEqual(left, modes_before, f"expected stop {stop} of {stops} to give "
+                             f"the terminal back as it was before the game")
+            status = shell.wait_for_prompt()
+            self.assertEqual(status, 128 + signal.SIGTSTP,
+                             f"expected the shell to see the game stopped, got status {status}")
+            shell.child.send("fg\n")
+            self.wait_for_raw(shell, game, f"fg after stop {stop}")
+        shell.child.send(b"x")
+        status = shell.wait_for_prompt()
+        self.assertEqual(status, 0, f"expected status 0 after the key, got {status}")
+        self.assertEqual(shell.settings(), before, "expected the terminal as before the game")
+
+    def wait_for_raw(self, shell, game, when):
+        rig.wait_until(f"the game in the foreground in raw mode ({when})",
+                       lambda: shell.job_in_foreground() == game
+                       and not shell.local_modes() & termios.ICANON,
+                       last_seen=lambda: f"state {process_state(game)}, local modes "
+                                         f"{shell.local_modes():#o}")
 
 
 class Signals(Console):

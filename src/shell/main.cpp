@@ -40,10 +40,10 @@ int main(int argc, char** argv)
     // Told now, not with the report: GLUT may end the program without one.
     tell_lost_standard_output("the progress lines");
     int glut_argc = command.glut_argc;  // argv now starts with GLUT's own options
-    block_key_wait_signals();           // the renderer's threads start with the context
     glutInit(&glut_argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(800, 600);
+    block_key_wait_signals();  // the renderer's threads start with the context
     main_window = glutCreateWindow("Kelvaron 2");
     unblock_key_wait_signals();
     show_message_boxes_on_window_display();

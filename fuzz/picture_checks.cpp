@@ -26,9 +26,8 @@ std::string sides(const RgbImage* image)
 
 }  // namespace
 
-void require(bool holds, const char* rule, const std::string& expected, const std::string& got)
+void fail_rule(const char* rule, const std::string& expected, const std::string& got)
 {
-    if (holds) return;
     std::fprintf(stderr, "loader rule broken: %s: expected %s, got %s\n", rule, expected.c_str(),
                  got.c_str());
     std::abort();

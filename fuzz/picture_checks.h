@@ -11,8 +11,16 @@
 
 struct RgbImage;
 
-// Aborts with "expected <expected>, got <got>" under the rule's name.
-void require(bool holds, const char* rule, const std::string& expected, const std::string& got);
+// Prints "expected <expected>, got <got>" under the rule's name and aborts.
+[[noreturn]] void fail_rule(const char* rule, const std::string& expected, const std::string& got);
+
+// Fails unless the rule holds. Inline, so that the static analyzer knows the
+// code after it runs only where the rule held.
+inline void require(bool holds, const char* rule, const std::string& expected,
+                    const std::string& got)
+{
+    if (!holds) fail_rule(rule, expected, got);
+}
 
 // A picture comes back exactly when the reason is none; its sides lie within
 // the loader's caps and its pixels are all there: every byte is read.

@@ -333,7 +333,7 @@ TEST(CommandLine, AFailedWriteOfTheAnswerExitsOne)
     };
     for (const Failing& c : cases) {
         std::FILE* full = std::fopen("/dev/full", "w");
-        ASSERT_NE(full, nullptr) << "expected /dev/full to open for writing";
+        if (full == nullptr) FAIL() << "expected /dev/full to open for writing";
         char* err_buffer = nullptr;
         size_t err_size = 0;
         std::FILE* err = open_memstream(&err_buffer, &err_size);

@@ -28,6 +28,7 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -56,15 +57,20 @@ static void find_next(const char* name, void* function, size_t size)
 {
     void* symbol = dlsym(RTLD_NEXT, name);
     if (!symbol) abort(); /* the library we stand in front of is missing */
-    memcpy(function, &symbol, size);
+    memcpy(function, (const void*)&symbol, size);
 }
 
 /* One write per line with O_APPEND, so a reader never sees a line torn. */
-static void write_line(const char* text, int length)
+__attribute__((format(printf, 1, 2))) static void write_line(const char* format, ...)
 {
+    char line[LINE_SIZE];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
     if (length <= 0) return;
     if (length >= LINE_SIZE) length = LINE_SIZE - 1;
-    ssize_t written = write(log_fd, text, (size_t)length);
+    ssize_t written = write(log_fd, line, (size_t)length);
     (void)written; /* a lost line only shortens the measurement */
 }
 
@@ -89,12 +95,10 @@ static int log_ready(void)
 /* Needs the GL context, so it waits for the first swap. */
 static void write_header(Display* display)
 {
-    char line[LINE_SIZE];
-    write_line(line, snprintf(line, sizeof line, "renderer %s\n", gl_string(GL_RENDERER)));
-    write_line(line, snprintf(line, sizeof line, "version %s\n", gl_string(GL_VERSION)));
+    write_line("renderer %s\n", gl_string(GL_RENDERER));
+    write_line("version %s\n", gl_string(GL_VERSION));
     const int screen = DefaultScreen(display);
-    write_line(line, snprintf(line, sizeof line, "screen %d %d\n", DisplayWidth(display, screen),
-                              DisplayHeight(display, screen)));
+    write_line("screen %d %d\n", DisplayWidth(display, screen), DisplayHeight(display, screen));
     header_written = 1;
 }
 
@@ -113,14 +117,12 @@ static void record_swap(Display* display, long long done_ns)
     if (!header_written) write_header(display);
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    char line[LINE_SIZE];
-    write_line(line,
-               snprintf(line, sizeof line, "swap %lld %d %d\n", done_ns, viewport[2], viewport[3]));
+    write_line("swap %lld %d %d\n", done_ns, viewport[2], viewport[3]);
 }
 
 void glXSwapBuffers(Display* dpy, GLXDrawable drawable)
 {
-    if (!real_swap) find_next("glXSwapBuffers", &real_swap, sizeof real_swap);
+    if (!real_swap) find_next("glXSwapBuffers", (void*)&real_swap, sizeof real_swap);
     real_swap(dpy, drawable);
     record_swap(dpy, monotonic_ns()); /* after the swap: the frame is out */
 }
@@ -132,7 +134,7 @@ void glutSolidSphere(double radius, GLint slices, GLint stacks)
         spheres_wanted = !(setting && strcmp(setting, "1") == 0);
     }
     if (!spheres_wanted) return;
-    if (!real_sphere) find_next("glutSolidSphere", &real_sphere, sizeof real_sphere);
+    if (!real_sphere) find_next("glutSolidSphere", (void*)&real_sphere, sizeof real_sphere);
     real_sphere(radius, slices, stacks);
 }
 
@@ -140,8 +142,7 @@ static void record_mark(const char* name)
 {
     const long long now_ns = monotonic_ns();
     if (!log_ready()) return;
-    char line[LINE_SIZE];
-    write_line(line, snprintf(line, sizeof line, "mark %s %lld\n", name, now_ns));
+    write_line("mark %s %lld\n", name, now_ns);
 }
 
 /* After the program and its libraries are loaded, before its main runs. */
@@ -155,14 +156,14 @@ void glutInit(int* argc, char** argv)
 {
     record_mark("glut_init");
     init_function real_init;
-    find_next("glutInit", &real_init, sizeof real_init);
+    find_next("glutInit", (void*)&real_init, sizeof real_init);
     real_init(argc, argv);
 }
 
 int glutCreateWindow(const char* title)
 {
     create_window_function real_create;
-    find_next("glutCreateWindow", &real_create, sizeof real_create);
+    find_next("glutCreateWindow", (void*)&real_create, sizeof real_create);
     const int window = real_create(title);
     record_mark("window_made");
     return window;
@@ -174,7 +175,7 @@ void glutFullScreen(void)
 {
     record_mark("full_screen");
     void_function real_full_screen;
-    find_next("glutFullScreen", &real_full_screen, sizeof real_full_screen);
+    find_next("glutFullScreen", (void*)&real_full_screen, sizeof real_full_screen);
     real_full_screen();
 }
 
@@ -182,6 +183,6 @@ void glutMainLoop(void)
 {
     record_mark("main_loop");
     void_function real_main_loop;
-    find_next("glutMainLoop", &real_main_loop, sizeof real_main_loop);
+    find_next("glutMainLoop", (void*)&real_main_loop, sizeof real_main_loop);
     real_main_loop();
 }

@@ -60,6 +60,7 @@ void special_key(int key, int, int)
     case KEY_UP: step_z -= 1; break;
     case KEY_RIGHT: step_x += 1; break;
     case KEY_DOWN: step_z += 1; break;
+    default: return;  // step_allowed refused it already
     }
     ++move_count;
     moving = true;

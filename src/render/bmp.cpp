@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -336,13 +337,11 @@ BmpFailure read_regular_file(int fd, FileBytes* file)
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
         return BmpFailure::open_failed;
-    uint64_t limit = static_cast<uint64_t>(info.st_size);
-    if (limit > MAX_FILE_BYTES) limit = MAX_FILE_BYTES;
-    const uint64_t headers = limit < BMP_FIRST_READ ? limit : BMP_FIRST_READ;
+    const uint64_t limit = std::min(static_cast<uint64_t>(info.st_size), MAX_FILE_BYTES);
+    const uint64_t headers = std::min<uint64_t>(limit, BMP_FIRST_READ);
     BmpFailure reason = read_up_to(fd, static_cast<size_t>(headers), file);
     if (reason != BmpFailure::none) return reason;
-    uint64_t wanted = bmp_bytes_wanted(file->data, file->size);
-    if (wanted > limit) wanted = limit;
+    const uint64_t wanted = std::min(bmp_bytes_wanted(file->data, file->size), limit);
     return read_up_to(fd, static_cast<size_t>(wanted), file);
 }
 

@@ -11,7 +11,7 @@
 struct RgbImage;
 
 // Why a picture could not be delivered; each reason has its own message.
-enum class BmpFailure {
+enum class BmpFailure : std::uint8_t {
     none,
     open_failed,       // missing, unreadable, empty, or not a regular file
     unknown_format,    // a bitmap header that is neither 12 nor 40 bytes long

@@ -169,7 +169,7 @@ TEST(BaselineMatch, StoredDigestsAreTheBaselinesOwn)
 // --------------------------------------------- wall tests on a changing maze
 
 // What may happen to `maze` between two wall tests, and how often.
-enum class Change {
+enum class Change : std::uint8_t {
     propose_and_write,
     propose_only,
     wall_untested,

@@ -745,7 +745,7 @@ TEST(LoadBmp, NullNameToldFailedToOpen)
 }
 
 // What the child below found; its exit code.
-enum UnreadableVerdict {
+enum UnreadableVerdict : std::uint8_t {
     told,
     got_picture,
     told_otherwise,

@@ -3,9 +3,11 @@
 // cells around the proposed wall instead of a flood of the open cells.
 #pragma once
 
+#include <cstdint>
+
 #include "maze/search.h"
 
-enum class RingAnswer {
+enum class RingAnswer : std::uint8_t {
     keeps_one_region,  // the open cells stay one region with the cell walled
     splits,            // walling the cell would split them
     unknown,           // the ring cannot tell: flood

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ size_t largest_array_request = 0;
 
 void* allocate_array(size_t size) noexcept
 {
-    if (size > largest_array_request) largest_array_request = size;
+    largest_array_request = std::max(largest_array_request, size);
     return std::malloc(size ? size : 1);
 }
 

@@ -16,8 +16,9 @@ TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool faketime libfaketime
     python3 binutils procps
-    # The console tests drive a real bash in a pty.
-    python3-pexpect
+    # The harness and the console tests: the game and a player's bash in a
+    # pseudo-terminal.
+    python3-pexpect python3-ptyprocess
     # The installed game and its Debian package: dpkg-buildpackage with
     # debhelper, apt's simulated install, lintian, the software-centre
     # metadata, desktop entry and manual page checks.

@@ -3,9 +3,10 @@
 makes its files: tests, bench scripts and tools. It owns the private X
 server, the game in a pseudo-terminal, keys to its window and to its
 console, its variables read from its memory, pictures of the screen, BMP
-files, the report's text and the seed tool's output. Python standard
-library only; the outside tools are Xvfb, xdotool, xwininfo (x11-utils), nm
-(binutils) and libfaketime. Tests find it through PYTHONPATH (CTest sets
+files, the report's text and the seed tool's output. Python's standard
+library, and Debian's python3-pexpect (with ptyprocess) for terminals; the
+outside tools are bash, Xvfb, xdotool, xwininfo (x11-utils), nm (binutils)
+and libfaketime. Tests find it through PYTHONPATH (CTest sets
 it); scripts in tools/ and fuzz/ put testing/ on sys.path themselves.
 
     import rig
@@ -64,14 +65,21 @@ start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480),
     display_by_option   the game is told its server by `-display NAME` before
                         `args` instead of $DISPLAY, which is unset (`env` can
                         set one, e.g. another server's).
-    job_control         the game runs as a job under a job-control shell
-                        (testing/job_control_shell.py) that leads the pty's
-                        session, in a process group of its own in the
-                        terminal's foreground, so it can be stopped and
-                        resumed as a player's shell would: see game.job.
-                        pid is still the game's; its status comes from the
-                        shell. paused() is not for such a game: the shell
-                        takes the terminal back whenever it stops.
+    job_control         the game runs as a job of a player's shell: a real
+                        `bash --norc --noprofile -i` leads the pty's session
+                        and starts the game with `GAME ARGS REDIRECTIONS &`,
+                        then `fg`, so it is in a process group of its own in
+                        the terminal's foreground and can be stopped and
+                        resumed as from a shell: see game.job (a Shell).
+                        pid is still the game's; its status is the one the
+                        shell's prompt shows. paused() is not for such a
+                        game: the shell takes the terminal back whenever it
+                        stops.
+start_shell(cwd=None, env=None, x_server=None)
+    Context manager giving a Shell alone (bash -i in a new pty, in `cwd`,
+    with the game's environment: game_environment(x_server, env)), for a
+    test that types its own command lines. Leaving the block kills the
+    shell and the job it started.
 fixed_clock(when) -> env entries that start the game's clock at `when`
     (UTC, "YYYY-MM-DD HH:MM:SS") through libfaketime; the clock then runs on
     at the real rate. clock_seconds(when) is the seed that the game draws.
@@ -133,14 +141,33 @@ Game:
   descriptor(fd) -> what the game's descriptor is now ("/dev/null",
                             "socket:[123]", "/dev/pts/4"), None if closed
   ignored_signals() -> {signal numbers} the game ignores now (/proc SigIgn)
-  job                       with job_control, the shell's side (else None):
-      .signal(sig)          kill -SIG to the game's process group
-      .foreground()         fg: the terminal to the game, then SIGCONT
-      .background()         bg: SIGCONT, the terminal left with the shell
-      .restore_terminal()   the settings from before the game back, as a
-                            shell puts its own back when a job stops
-      .wait_stopped() -> the signal that stopped the game next
-      .wait_continued()     .events: every event so far ("stopped 20", ...)
+  job                       with job_control, the game's Shell (else None)
+
+THE PLAYER'S SHELL (shell.py)
+Shell: bash -i in a Terminal, from its first prompt on. Its prompt is
+    PROMPT, "(shell $?) ": the status of the command before it.
+    pid                     the shell's; job_pid the game's once started
+    run(line) -> text       types a command line at the prompt and waits for
+                            the next; what the command printed, without the
+                            echoed line. status: the status the prompt shows
+    type(text)              types `text` now, whatever reads it (the game's
+                            key wait, in the foreground)
+    wait_for_prompt() -> status of the next prompt not yet waited for
+    settings() -> str       `stty -g` typed at the prompt: the terminal as
+                            the shell leaves it to a command;
+                            settings_before: the same just before the job
+    start_job(argv, redirections="") -> pid: `ARGV REDIRECTIONS &` (the pid
+                            bash prints), then fg
+    signal(sig)             sig to the job's process group, from outside
+    stop(sig) -> termios settings: sig with the shell held (SIGSTOP), back
+                            once the job has stopped, with the terminal as
+                            the job left it, before bash puts its own back
+    wait_stopped() -> the signal that stopped the job, as `jobs -l` tells
+    foreground()            fg;  background(): bg
+    wait_job_end() -> the job's status at the prompt after it (-N: signal N)
+    job_state()             its /proc state letter ("T": stopped), None once gone
+settings_from_stty(text) -> [iflag, oflag, cflag, lflag, [control chars]]
+    (the first four at their termios.tcgetattr places)
 
 READS. The game runs on while it is read, one variable at a time, so a read
 during an idle call can mix values from before and after it (moving already
@@ -244,7 +271,7 @@ ever judged by elapsed time.
 from . import bmp
 from .bmp import image_bmp, write_bmp
 from .game import (BOX_TITLE, CLOSED, TITLE, Game, State, clock_seconds, fixed_clock,
-                   start_game)
+                   game_environment, start_game, start_shell)
 from .pictures import Image, png_bytes, read_xwd, solid_image
 from .report import (BANNER, BEST, CONGRATULATE, DEDICATION, LOADED, LOADING, REPORT_END,
                      SEPARATOR, SERIES, FreeLine, after_report, check_report,
@@ -252,6 +279,7 @@ from .report import (BANNER, BEST, CONGRATULATE, DEDICATION, LOADED, LOADING, RE
                      shortest_line, your_path_line)
 from .running import artifact_path, keep_file, keep_picture, options, run_tests
 from .traced import Scene, Traced, differences, marked, trace_scene
+from .shell import Shell, settings_from_stty
 from .seeds import (CELL_OPEN, CELL_WALL, DIRECTIONS, MAZE_SIZE, OPPOSITE,
                     distances_from, is_open, maze_for_seed, open_directions,
                     parse_seed_tool, shortest_route)
@@ -260,7 +288,8 @@ from .x_server import XServer
 
 __all__ = [
     "bmp", "image_bmp", "write_bmp",
-    "BOX_TITLE", "CLOSED", "TITLE", "Game", "State", "clock_seconds", "fixed_clock", "start_game",
+    "BOX_TITLE", "CLOSED", "TITLE", "Game", "State", "clock_seconds", "fixed_clock",
+    "game_environment", "start_game", "start_shell",
     "Image", "png_bytes", "read_xwd", "solid_image",
     "BANNER", "BEST", "CONGRATULATE", "DEDICATION", "LOADED", "LOADING", "REPORT_END",
     "SEPARATOR", "SERIES", "FreeLine", "after_report", "check_report", "expected_report",
@@ -268,6 +297,7 @@ __all__ = [
     "artifact_path", "keep_file", "keep_picture", "options", "run_tests",
     "CELL_OPEN", "CELL_WALL", "DIRECTIONS", "MAZE_SIZE", "OPPOSITE", "distances_from",
     "is_open", "maze_for_seed", "open_directions", "parse_seed_tool", "shortest_route",
+    "Shell", "settings_from_stty",
     "Scene", "Traced", "differences", "marked", "trace_scene",
     "DEFAULT_TIMEOUT", "RigError", "wait_until",
     "XServer",

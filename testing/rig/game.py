@@ -6,22 +6,20 @@ window and to its console, its variables read from its memory."""
 import calendar
 import collections
 import contextlib
-import errno
 import fcntl
 import glob
 import os
-import pty
 import resource
-import select
+import shlex
 import signal
 import struct
 import subprocess
 import termios
-import threading
 import time
 
 from . import children
-from .job_control import Job
+from .shell import SHELL_ARGV, SHELL_ENVIRONMENT, Shell
+from .terminal import Terminal
 from .seeds import CELL_WALL, DIRECTIONS, MAZE_SIZE
 from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 from .x_server import XServer
@@ -107,9 +105,22 @@ def _load_base(pid, binary):
 # ----------------------------------------------------------------------------
 # The game.
 
-def _as_text(terminal_bytes):
-    # The terminal turns each "\n" into "\r\n" on the way out.
-    return terminal_bytes.decode(errors="replace").replace("\r\n", "\n")
+def game_environment(x_server=None, env=None, display_by_option=False):
+    """os.environ for the game: the DISPLAY and renderer of `x_server` (none
+    without one, or with display_by_option), then `env` on top (a value of
+    None removes that variable)."""
+    environment = dict(os.environ)
+    environment.pop("DISPLAY", None)
+    if x_server:
+        environment = x_server.environment(environment)
+        if display_by_option:
+            environment.pop("DISPLAY")
+    for name, value in (env or {}).items():
+        if value is None:
+            environment.pop(name, None)
+        else:
+            environment[name] = value
+    return environment
 
 
 def _put_stream(fd, where):
@@ -135,6 +146,43 @@ def _set_signals(ignored_signals):
         signal.signal(sig, signal.SIG_IGN)
 
 
+def _set_up_game(streams, ignored_signals, core_dumps):
+    """In the game's child before the exec: its streams, its signals, its
+    core file limit."""
+    for fd, name in enumerate(_STREAM_NAMES):
+        _put_stream(fd, streams[name])
+    _set_signals(ignored_signals)
+    if not core_dumps:
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    for fd, name in enumerate(_STREAM_NAMES):
+        if streams[name] == CLOSED:
+            os.close(fd)
+
+
+def _set_up_shell(passed, ignored_signals, core_dumps):
+    """In the shell's child before the exec: what the shell hands on to the
+    game, since a shell's children start with what it started with ignored."""
+    for fd in passed:
+        os.set_inheritable(fd, True)
+    _set_signals(ignored_signals)
+    if not core_dumps:
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def _redirections(streams):
+    """The game's streams as a shell command line's redirections."""
+    words = []
+    for fd, name in enumerate(_STREAM_NAMES):
+        where = streams[name]
+        if where == CLOSED:
+            words.append(f"{fd}>&-")
+        elif isinstance(where, int):
+            words.append(f"{fd}>&{where}" if fd else f"0<&{where}")
+        elif where is not None:
+            words.append(f"{fd}{'<' if fd == 0 else '>'}{shlex.quote(where)}")
+    return " ".join(words)
+
+
 def _signal_set(mask):
     return {n for n in range(1, signal.NSIG) if mask >> (n - 1) & 1}
 
@@ -145,8 +193,7 @@ class Game:
                  display_by_option=False, job_control=False):
         self.binary = os.path.abspath(binary)
         self.x_server = x_server
-        self.job = Job() if job_control else None
-        self._process_status = None  # the pty child's (the job shell's, with job control)
+        self.job = None  # the player's shell, with job control
         self._symbols = None
         self._memory = None
         self._base = None
@@ -154,116 +201,44 @@ class Game:
         self._window = None
         self._status = None
         self._key_sent = None  # (the console key, the output's length before it)
-        self._output = bytearray()
-        self._output_changed = threading.Condition()
-        self._reader_done = False
-        environment = dict(os.environ)
-        environment.pop("DISPLAY", None)
-        if x_server:
-            environment = x_server.environment(environment)
-            if display_by_option:
-                environment.pop("DISPLAY")
-                args = ("-display", x_server.display, *args)
-        for name, value in (env or {}).items():
-            if value is None:
-                environment.pop(name, None)
-            else:
-                environment[name] = value
+        environment = game_environment(x_server, env, display_by_option)
+        if x_server and display_by_option:
+            args = ("-display", x_server.display, *args)
         argv = [*wrapper, self.binary, *args]
-        if self.job:
-            argv = self.job.command(argv, ignored_signals)
-            ignored_signals = ()  # the shell sets them for the game
         streams = dict(zip(_STREAM_NAMES, (stdin, stdout, stderr)))
-        self._process_pid, self._terminal = self._spawn(
-            argv, cwd or os.getcwd(), environment, streams, ignored_signals, core_dumps,
-            self.job)
-        children.track(self._process_pid, signal.SIGKILL)
-        self.pid = self._process_pid
-        if self.job:
-            self.job.started()
-            self.pid = self.job.wait_started()
-        os.set_blocking(self._terminal, False)  # read only what is there, under the lock
-        self._reader = threading.Thread(target=self._read_terminal, daemon=True)
-        self._reader.start()
-
-    @staticmethod
-    def _spawn(argv, cwd, environment, streams, ignored_signals, core_dumps, job):
-        pid, terminal = pty.fork()  # new session, the pty as controlling terminal
-        if pid == 0:
+        passed = [where for where in streams.values() if isinstance(where, int)]
+        if job_control:
+            # The shell puts the streams in place for the game, as a player's
+            # redirections would, and hands on what it starts with ignored.
+            self.terminal = Terminal(
+                SHELL_ARGV, cwd or os.getcwd(), {**environment, **SHELL_ENVIRONMENT},
+                lambda: _set_up_shell(passed, ignored_signals, core_dumps), passed)
             try:
-                children.die_with_parent()
-                os.chdir(cwd)
-                for fd, name in enumerate(_STREAM_NAMES):
-                    _put_stream(fd, streams[name])
-                _set_signals(ignored_signals)
-                if not core_dumps:
-                    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-                if job:
-                    job.inherit_in_child()
-                for fd, name in enumerate(_STREAM_NAMES):
-                    if streams[name] == CLOSED:
-                        os.close(fd)
-                os.execvpe(argv[0], argv, environment)  # a wrapper is found on PATH
-            except BaseException as error:  # never return into the test
-                os.write(2, f"rig: cannot start {argv[0]}: {error}\n".encode())
-            os._exit(127)
-        return pid, terminal
+                self.job = Shell(self.terminal)
+                self.pid = self.job.start_job(argv, _redirections(streams))
+            except BaseException:
+                self.terminal.close()
+                raise
+        else:
+            self.terminal = Terminal(
+                argv, cwd or os.getcwd(), environment,
+                lambda: _set_up_game(streams, ignored_signals, core_dumps), passed)
+            self.pid = self.terminal.pid
+        self._terminal = self.terminal.fd
 
     # -- the terminal ---------------------------------------------------------
 
-    def _read_terminal(self):
-        while True:
-            select.select([self._terminal], [], [])
-            with self._output_changed:
-                ended = self._drain_locked()
-                if ended:
-                    self._reader_done = True
-                self._output_changed.notify_all()
-                if ended:
-                    return
-
-    def _drain_locked(self):
-        """Reads all the terminal holds into the output; true once every end
-        of the pty's other side is closed. A read that finds nothing first
-        lets the kernel pass on what the game wrote, so after it the output
-        holds everything the game wrote before."""
-        while True:
-            try:
-                chunk = os.read(self._terminal, 4096)
-            except BlockingIOError:
-                return False
-            except OSError as error:  # EIO: the other side is closed
-                if error.errno != errno.EIO:
-                    raise
-                return True
-            if not chunk:
-                return True
-            self._output += chunk
-
     @property
     def raw_output(self):
-        with self._output_changed:
-            return bytes(self._output)
+        return self.terminal.raw_output
 
     @property
     def output(self):
-        return _as_text(self.raw_output)
+        return self.terminal.output
 
     def wait_for_output(self, text, timeout=DEFAULT_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        with self._output_changed:
-            while text not in self._decoded_locked():
-                remaining = deadline - time.monotonic()
-                if self._reader_done or remaining <= 0:
-                    why = ("the game's terminal closed" if self._reader_done
-                           else f"timed out after {timeout:g} s")
-                    raise RigError(f"{why} waiting for output {text!r}; "
-                                   f"got {self._decoded_locked()!r}")
-                self._output_changed.wait(remaining)
-            return self._decoded_locked()
-
-    def _decoded_locked(self):
-        return _as_text(bytes(self._output))
+        return self.terminal.wait_for(lambda output: output if text in output else None,
+                                      f"output {text!r}", timeout)
 
     @contextlib.contextmanager
     def output_held(self):
@@ -328,15 +303,13 @@ class Game:
         wait_until("the game to wait for a console key (its terminal out of canonical mode)",
                    lambda: self.waiting_for_console_key() or self._raise_if_exited(),
                    timeout)
-        with self._output_changed:
-            self._drain_locked()
-            self._key_sent = (char, len(self._output))
-        os.write(self._terminal, char.encode())
+        self._key_sent = (char, len(self.raw_output))
+        self.terminal.write(char)
 
     def type_on_console(self, text):
         """Types `text` on the game's terminal now, whatever the game is
         doing, as a player whose keys went to the console would."""
-        os.write(self._terminal, text.encode())
+        self.terminal.write(text)
 
     def console_input_pending(self):
         """How many typed bytes wait in the terminal, unread (in canonical
@@ -367,22 +340,14 @@ class Game:
                     return _signal_set(int(line.split()[1], 16))
         raise RigError(f"no SigIgn line for process {self.pid}")
 
-    def _reap_process(self, options=os.WNOHANG):
-        if self._process_status is None:
-            pid, status = os.waitpid(self._process_pid, options)
-            if pid:
-                self._process_status = os.waitstatus_to_exitcode(status)
-                children.forget(self._process_pid)
-        return self._process_status
-
     def exited(self):
         if self._status is None:
-            ended = self._reap_process()
-            # With job control the game is the shell's child: the shell tells
-            # its status, unless the shell itself ended without a word.
-            self._status = self.job.end_status() if self.job else ended
-            if self._status is None and ended is not None:
-                self._status = ended
+            if self.job:
+                # The shell tells the status of its job, at its next prompt.
+                if self.job.job_state() in (None, "Z"):
+                    self._status = self.job.wait_job_end()
+            else:
+                self._status = self.terminal.status()
         return self._status is not None
 
     def _raise_if_exited(self):
@@ -396,10 +361,13 @@ class Game:
         has ended and its terminal is read to the end."""
         wait_until("the game to exit", self.exited, timeout,
                    lambda: f"output {self.output!r}")
-        self._reader.join(timeout)  # so `output` holds all of it
+        if not self.job:
+            self.terminal.read_to_end(timeout)  # so `output` holds all of it
         if self._key_sent:
             char, before = self._key_sent
             after = self.raw_output[before:]
+            prompt = after.rfind(b"(shell ") if self.job else -1
+            after = after[:prompt] if prompt >= 0 else after  # the shell's, after the game
             if after:
                 raise RigError(f"expected nothing on the terminal after the console key "
                                f"{char!r}, got {after!r}")
@@ -414,18 +382,11 @@ class Game:
             os.kill(self.pid, signal.SIGCONT)
 
     def stop(self):
-        if not self.exited():
-            if self.job:
-                with contextlib.suppress(ProcessLookupError):
-                    os.kill(self.pid, signal.SIGKILL)
-            children.kill(self._process_pid)
-        self._reap_process(0)  # the job shell ends right after its game
-        if self.job:
-            self.job.close()
+        if self.job and not self.exited():
+            children.kill(self.pid)
         if self._memory:
             self._memory.close()
-        self._reader.join(DEFAULT_TIMEOUT)
-        os.close(self._terminal)
+        self.terminal.close()
 
     # -- memory ---------------------------------------------------------------
 
@@ -588,3 +549,22 @@ def start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 4
     finally:
         if own_server:
             own_server.stop()
+
+
+@contextlib.contextmanager
+def start_shell(cwd=None, env=None, x_server=None):
+    """A player's Shell (bash -i in a new pty) in a `with` block, in `cwd`,
+    with the game's environment (see game_environment); leaving the block
+    kills the shell, and its job if it started one."""
+    terminal = Terminal(SHELL_ARGV, cwd or os.getcwd(),
+                        {**game_environment(x_server, env), **SHELL_ENVIRONMENT},
+                        lambda: _set_signals(()))
+    try:
+        shell = Shell(terminal)
+        try:
+            yield shell
+        finally:
+            if shell.job_pid and shell.job_state() not in (None, "Z"):
+                children.kill(shell.job_pid)
+    finally:
+        terminal.close()

@@ -435,29 +435,39 @@ class XServerGone(Console):
 
 
 class Stops(Console):
-    """The game as a job of a job-control shell (rig's job_control): stopped
-    in the key wait, then resumed."""
+    """The game as a job of a player's shell (bash -i in the game's
+    terminal, the rig's job_control): stopped in the key wait from another
+    terminal, then resumed."""
+
+    def check_shell_settings(self, game, when):
+        """The terminal as the shell leaves it to its next command (stty -g)."""
+        before, now = game.job.settings_before, game.job.settings()
+        if now != before:
+            self.fail(f"expected the terminal's settings as before the game {when}, got "
+                      f"{settings_difference(*map(rig.settings_from_stty, (before, now)))}")
 
     def test_a_stopped_key_wait_gives_the_terminal_back_and_resumes_raw(self):
-        # name, the stopping signal, the shell puts its settings back, bg first
+        # name, the stopping signal, bg first
         cases = [
-            ("SIGTSTP, then fg", signal.SIGTSTP, False, False),
-            ("SIGSTOP, the shell's settings back, then fg", signal.SIGSTOP, True, False),
-            ("SIGTSTP, then bg, then fg", signal.SIGTSTP, False, True),
+            ("SIGTSTP, then fg", signal.SIGTSTP, False),
+            ("SIGSTOP, then fg", signal.SIGSTOP, False),
+            ("SIGTSTP, then bg, then fg", signal.SIGTSTP, True),
         ]
-        for name, stop, shell_restores, background_first in cases:
+        for name, stop, background_first in cases:
             with self.subTest(name), self.start(job_control=True) as game:
                 game.window()
                 before = game.terminal_settings()
                 self.quit_to_key_wait(game)
-                game.job.signal(stop)
+                left = game.job.stop(stop)
+                # bash puts its own settings back over what a stopped job
+                # left; a shell that does not would leave the player these.
+                if stop == signal.SIGTSTP and left != before:
+                    self.fail(f"expected the game to put the terminal back as it stopped on "
+                              f"SIGTSTP, got {settings_difference(before, left)}")
                 stopped = game.job.wait_stopped()
                 self.assertEqual(stopped, stop, f"expected the game stopped by "
                                  f"{name_of(stop)}, got {name_of(stopped)}")
-                if shell_restores:
-                    game.job.restore_terminal()  # nothing can run on a SIGSTOP
-                else:
-                    self.check_terminal(game, before, f"while stopped by {name_of(stop)}")
+                self.check_shell_settings(game, f"while stopped by {name_of(stop)}")
                 if background_first:
                     game.job.background()
                     # Its read from the background stops it again; setting the
@@ -466,7 +476,7 @@ class Stops(Console):
                     self.assertEqual(again, signal.SIGTTIN,
                                      f"expected the game in the background to stop on its "
                                      f"read (SIGTTIN), got {name_of(again)}")
-                    self.check_terminal(game, before, "while in the background")
+                    self.check_shell_settings(game, "while in the background")
                 game.job.foreground()
                 rig.wait_until("the terminal in raw mode again after fg",
                                lambda: game.waiting_for_console_key() or self.ended_early(game),
@@ -474,7 +484,7 @@ class Stops(Console):
                 game.send_console_key()
                 status = game.wait_exit()
                 self.assertEqual(status, 0, f"expected status 0 after the key, got {status}")
-                self.check_terminal(game, before, "after the key")
+                self.check_shell_settings(game, "after the key")
 
 
 if __name__ == "__main__":

@@ -1,17 +1,20 @@
 # SPDX-License-Identifier: MIT
 """What the player sees: the whole frame pixel by pixel against the picture
-the harness traces of the same scene; the lit colours of each kind of face,
-the red ball at the centre of the screen wherever it goes, the black goal.
-The textures are written by the test: solid colours, so every face shows
-one flat colour (the light's brightness for its direction times the
-texture), or four texels of different colours, so a face shows how GL
-filters and repeats them.
+the harness traces of the same scene, with the game's own textures too and
+after a wall texture that could not be loaded; the lit colours of each kind
+of face, the red ball at the centre of the screen wherever it goes, the
+black goal. Most textures are written by the test: solid colours, so every
+face shows one flat colour (the light's brightness for its direction times
+the texture), or four texels of different colours, so a face shows how GL
+filters and repeats them. The game's own are 256x256, so far away they are
+minified, which those small ones never are.
 
     picture_test.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
 """
 
 import os
 import shutil
+import struct
 import tempfile
 import unittest
 
@@ -31,11 +34,31 @@ WALL_TEXELS = [(255, 64, 64), (64, 255, 64), (64, 64, 255), (255, 255, 255)]
 FLOOR_TEXELS = [(255, 255, 0), (0, 255, 255), (255, 0, 255), (128, 128, 128)]
 TRACED_SCREEN = (320, 240)  # small, since the harness traces every pixel in Python
 TRACED_CLOCK = "2026-01-01 00:00:00"  # a maze whose first view has walls before the ball
-# The game and the trace agree within 2 levels on every pixel inside a
-# surface; a wrong depth test, light, filter or wrap mode puts a tenth of
-# the frame or more out.
+TRACED_SEED = "1"  # another such maze, for the frames with the game's textures
+# The game and the trace agree within 4 levels on all but half a percent of
+# the pixels inside a surface; a wrong depth test, light, filter or wrap
+# mode puts a tenth of the frame or more out.
 TRACED_TOLERANCE = 4
 MOST_PIXELS_OFF = 0.005
+
+
+def read_texture(path):
+    """The picture of one of the game's own texture files, 24-bit BMPs, as
+    the game uploads it."""
+    with open(path, "rb") as bmp:
+        data = bmp.read()
+    (offset,) = struct.unpack_from("<I", data, 10)
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    if bits != 24 or width <= 0 or height == 0:
+        raise rig.RigError(f"{path}: expected a 24-bit picture, got {bits} bits, "
+                           f"{width}x{height}")
+    stride = (width * 3 + 3) // 4 * 4
+    rows = []
+    for y in range(abs(height)):
+        at = offset + (height - 1 - y if height > 0 else y) * stride
+        line = data[at:at + width * 3]
+        rows.append([(line[x + 2], line[x + 1], line[x]) for x in range(0, width * 3, 3)])
+    return rig.Image.from_rows(rows)
 
 
 def lit(colour, brightness):
@@ -60,11 +83,12 @@ class WholeFrame(unittest.TestCase):
         rig.write_bmp(os.path.join(self.folder, "1.bmp"), self.wall)
         rig.write_bmp(os.path.join(self.folder, "2.bmp"), self.floor)
 
-    def check_frame(self, game, name):
+    def check_frame(self, game, name, wall=None, floor=None):
         screen = game.screenshot()
         state = game.state()
         scene = rig.Scene(game.read_maze(), (state.player_x, state.player_z),
-                          (state.step_x, state.step_z), game.goal(), self.wall, self.floor)
+                          (state.step_x, state.step_z), game.goal(), wall or self.wall,
+                          floor or self.floor)
         window = game.window_geometry()
         traced = rig.trace_scene(scene, window[2], window[3])
         found, compared = rig.differences(screen, window, traced, TRACED_TOLERANCE)
@@ -86,6 +110,42 @@ class WholeFrame(unittest.TestCase):
             direction = rig.open_directions(game.read_maze(), game.where())[0]
             self.assertTrue(game.step(direction))
             self.check_frame(game, f"frame_after_{direction.lower()}")
+
+    def test_the_frame_with_the_game_s_own_textures_is_as_traced(self):
+        # Seen from the camera, most of their texels fall several to a
+        # pixel: the frame shows whether GL filters them linearly as well.
+        wall = read_texture(os.path.join(rig.options.assets, "1.bmp"))
+        floor = read_texture(os.path.join(rig.options.assets, "2.bmp"))
+        with rig.start_game(rig.options.game, cwd=rig.options.assets, screen=TRACED_SCREEN,
+                            args=("--seed", TRACED_SEED)) as game:
+            game.window()
+            self.check_frame(game, "frame_own_textures", wall, floor)
+
+    def test_a_wall_texture_not_loaded_leaves_the_walls_and_ball_lit_white(self):
+        # Without 1.bmp the walls are drawn untextured: white under the
+        # light, and the ball keeps its red, as with a texture of one white
+        # texel.
+        os.remove(os.path.join(self.folder, "1.bmp"))
+        with rig.start_game(rig.options.game, cwd=self.folder, screen=TRACED_SCREEN,
+                            args=("--seed", TRACED_SEED)) as game:
+            self.dismiss_box(game)
+            game.window()
+            self.check_frame(game, "frame_wall_texture_missing", wall=rig.solid_image(1, 1, WHITE))
+
+    def dismiss_box(self, game):
+        """Return in the loader's box once it has the focus, and its end."""
+        def box_with_focus():
+            boxes = [w for w in game.top_level_windows() if w[1] == rig.BOX_TITLE]
+            if game.exited():
+                raise rig.RigError(f"the game ended with status {game.wait_exit()} "
+                                   f"before its box")
+            return bool(boxes) and game.x_server.focused_window() == boxes[0][0]
+        rig.wait_until(f"a box titled {rig.BOX_TITLE!r} with the focus", box_with_focus,
+                       rig.DEFAULT_TIMEOUT, lambda: str(game.top_level_windows()))
+        game.x_server.key("Return")
+        rig.wait_until("the box to go after Return",
+                       lambda: all(w[1] != rig.BOX_TITLE for w in game.top_level_windows()),
+                       rig.DEFAULT_TIMEOUT, lambda: str(game.top_level_windows()))
 
     def test_no_picture_is_taken_while_the_game_draws_nothing(self):
         # The frame on screen when the game is held is one it may be about to

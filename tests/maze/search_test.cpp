@@ -263,10 +263,10 @@ void fill_random_grid(std::mt19937& random_grid, double wall_share, bool stray)
     static const char STRAY_BYTES[] = {CELL_WALL, CELL_OPEN, CELL_OPEN, '\0', 'q'};
     std::bernoulli_distribution wall(wall_share);
     for (auto& line : work_maze)
-        for (char& cell : line)
-            cell = wall(random_grid) ? CELL_WALL
-                   : stray           ? STRAY_BYTES[random_grid() % 5]
-                                     : CELL_OPEN;
+        for (char& cell : line) {
+            cell = CELL_WALL;
+            if (!wall(random_grid)) cell = stray ? STRAY_BYTES[random_grid() % 5] : CELL_OPEN;
+        }
 }
 
 TEST(BfsFarCell, MatchesTheBaselineAndTrueDistancesOnRandomGrids)

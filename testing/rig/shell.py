@@ -28,10 +28,12 @@ STOPPED_BY = {signal.strsignal(sig): sig
 JOB_LINE = re.compile(r"^\[\d+\][+-]? +\d+ +(\S.*?) {2,}", re.MULTILINE)
 
 # The shell's environment on top of the game's: the prompt above, no start
-# files, no history written, no line editing settings from the system, and a
-# terminal that the line editor draws on with plain text alone.
+# files, no history written, no line editing settings from the system, a
+# terminal that the line editor draws on with plain text alone, and UTF-8
+# with the C locale's messages, as a player's terminal has: the line editor
+# then takes a stray byte as text, where the C locale would drop it.
 SHELL_ENVIRONMENT = {"PS1": PROMPT, "PS2": "", "INPUTRC": "/dev/null", "HISTFILE": "",
-                     "TERM": "dumb", "LC_ALL": "C"}
+                     "TERM": "dumb", "LC_ALL": "C.UTF-8"}
 SHELL_ARGV = ("bash", "--norc", "--noprofile", "-i")
 
 

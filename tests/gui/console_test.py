@@ -10,13 +10,9 @@ was.
 
 import glob
 import os
-import re
-import shlex
 import signal
 import termios
 import unittest
-
-import pexpect
 
 import rig
 
@@ -59,15 +55,6 @@ def proc_status(path):
     """The fields of a /proc status file, by name."""
     with open(path) as status:
         return dict(line.rstrip("\n").split(":\t", 1) for line in status if ":\t" in line)
-
-
-def process_state(pid):
-    """The state letter of /proc/PID/stat ("T" stopped), None once gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0]
-    except (OSError, IndexError):
-        return None
 
 
 def signal_mask(status, field):
@@ -163,151 +150,24 @@ class KeyWait(Console):
                 self.check_terminal(game, before, f"after {name}")
 
 
-# A player's shell: bash with no start files, a prompt that shows the last
-# status, plain text for the line editor to draw with, and UTF-8, in which
-# the line editor takes a stray byte as text, as players' shells do.
-SHELL_ARGV = ("bash", "--norc", "--noprofile", "-i")
-SHELL_ENVIRONMENT = {"PS1": "(shell $?) ", "PS2": "", "INPUTRC": "/dev/null", "HISTFILE": "",
-                     "TERM": "dumb", "LC_ALL": "C.UTF-8"}
-PROMPT = re.compile(rb"\(shell (\d+)\) ")
-
-
-class PlayerShell:
-    """bash -i in a pty of its own, typed to as a player types."""
-
-    def __init__(self, x_server):
-        environment = x_server.environment(dict(os.environ))
-        environment.update(SHELL_ENVIRONMENT)
-        self.child = pexpect.spawn(SHELL_ARGV[0], list(SHELL_ARGV[1:]), env=environment,
-                                   cwd=rig.options.assets, dimensions=(24, 1000),
-                                   timeout=rig.DEFAULT_TIMEOUT)
-        self.status = self.wait_for_prompt()
-        self.run("bind 'set enable-bracketed-paste off'")
-
-    def close(self):
-        self.child.close(force=True)
-
-    def wait_for_prompt(self):
-        self.child.expect(PROMPT)
-        return int(self.child.match[1])
-
-    def run(self, line):
-        """Types `line` and Enter; what came before the next prompt, less
-        the echoed line."""
-        self.child.send(line + "\n")
-        self.status = self.wait_for_prompt()
-        printed = self.child.before.decode(errors="replace").replace("\r\n", "\n")
-        return printed.split("\n", 1)[1] if "\n" in printed else ""
-
-    def settings(self):
-        return self.run("stty -g").strip()
-
-    def quit_to_report(self, server):
-        """Runs the game in the foreground, quits it with q and waits for
-        the end of its report; returns the terminal's settings from before."""
-        before = self.settings()
-        self.child.send(shlex.quote(rig.options.game) + "\n")
-        server.full_screen_window(rig.TITLE)
-        server.key("q")
-        self.child.expect_exact(rig.REPORT_END.replace("\n", "\r\n"))
-        return before
-
-    def local_modes(self):
-        return termios.tcgetattr(self.child.child_fd)[3]
-
-    def settings_now(self):
-        """The terminal's modes this moment, in the terms of settings()."""
-        return ":".join(f"{flags:x}" for flags in termios.tcgetattr(self.child.child_fd)[:4])
-
-    def job_in_foreground(self):
-        """The pid of the job that has the terminal, or None at the prompt."""
-        group = os.tcgetpgrp(self.child.child_fd)
-        return None if group == self.child.pid else group
-
-    def stop_job(self, job, sig):
-        """Sends `sig` to the job with the shell itself held, and returns the
-        terminal's modes as the job left them, before the shell can put its
-        own back; then lets the shell go on to its prompt."""
-        os.kill(self.child.pid, signal.SIGSTOP)
-        try:
-            rig.wait_until("the shell to be held", lambda: process_state(self.child.pid) == "T")
-            os.kill(job, sig)
-            rig.wait_until(f"the game to stop on {name_of(sig)}",
-                           lambda: process_state(job) == "T")
-            return self.settings_now()
-        finally:
-            os.kill(self.child.pid, signal.SIGCONT)
-
-
-class KeysInAShell(unittest.TestCase):
+class KeysInAShell(Console):
 
     def test_a_key_of_several_bytes_leaves_nothing_for_the_shell(self):
-        keys = (("Up", b"\x1b[A"), ("F1", b"\x1bOP"), ("\u00e9 in UTF-8", "\u00e9".encode()),
-                ("x", b"x"))
+        # A terminal sends each key in one write, as the rig's typing does.
+        keys = (("Up", "\x1b[A"), ("F1", "\x1bOP"), ("\u00e9 in UTF-8", "\u00e9"), ("x", "x"))
         for name, sent in keys:
-            with self.subTest(key=name), rig.XServer() as server:
-                shell = PlayerShell(server)
-                try:
-                    self.type_after_the_report(shell, server, name, sent)
-                finally:
-                    shell.close()
-
-    def type_after_the_report(self, shell, server, name, sent):
-        """Plays from `shell`, quits, types `sent` in the key wait, and runs
-        one more command line."""
-        before = shell.quit_to_report(server)
-        rig.wait_until("the game's key wait (the terminal out of canonical mode)",
-                       lambda: not shell.local_modes() & termios.ICANON)
-        shell.child.send(sent)
-        status = shell.wait_for_prompt()
-        self.assertEqual(status, 0, f"expected status 0 after {name}, got {status}")
-        printed = shell.run("echo marker-$((6 * 7))")
-        self.assertEqual(printed, "marker-42\n",
-                         f"expected the next command line to run as typed after {name}, "
-                         f"got {printed!r}")
-        self.assertEqual(shell.settings(), before,
-                         f"expected the terminal as before the game after {name}")
-
-
-class StopsInAShell(unittest.TestCase):
-    """The game as a foreground job of a real bash, stopped in the key wait
-    from outside, as from a player's other terminal, then brought back with
-    fg: each stop must give the terminal back first, the last one too."""
-
-    def test_every_stop_gives_the_terminal_back_and_fg_resumes_raw(self):
-        for stops in (1, 2):
-            with self.subTest(stops=stops), rig.XServer() as server:
-                shell = PlayerShell(server)
-                try:
-                    self.stop_and_resume(shell, server, stops)
-                finally:
-                    shell.close()
-
-    def stop_and_resume(self, shell, server, stops):
-        before = shell.quit_to_report(server)
-        modes_before = ":".join(before.split(":")[:4])
-        game = shell.job_in_foreground()
-        self.wait_for_raw(shell, game, "the key wait")
-        for stop in range(1, stops + 1):
-            left = shell.stop_job(game, signal.SIGTSTP)
-            self.assertEqual(left, modes_before, f"expected stop {stop} of {stops} to give "
-                             f"the terminal back as it was before the game")
-            status = shell.wait_for_prompt()
-            self.assertEqual(status, 128 + signal.SIGTSTP,
-                             f"expected the shell to see the game stopped, got status {status}")
-            shell.child.send("fg\n")
-            self.wait_for_raw(shell, game, f"fg after stop {stop}")
-        shell.child.send(b"x")
-        status = shell.wait_for_prompt()
-        self.assertEqual(status, 0, f"expected status 0 after the key, got {status}")
-        self.assertEqual(shell.settings(), before, "expected the terminal as before the game")
-
-    def wait_for_raw(self, shell, game, when):
-        rig.wait_until(f"the game in the foreground in raw mode ({when})",
-                       lambda: shell.job_in_foreground() == game
-                       and not shell.local_modes() & termios.ICANON,
-                       last_seen=lambda: f"state {process_state(game)}, local modes "
-                                         f"{shell.local_modes():#o}")
+            with self.subTest(key=name), self.start(job_control=True) as game:
+                game.window()
+                self.quit_to_key_wait(game)
+                game.send_console_key(sent)
+                status = game.wait_exit()
+                self.assertEqual(status, 0, f"expected status 0 after {name}, got {status}")
+                printed = game.job.run("echo marker-$((6 * 7))")
+                self.assertEqual(printed, "marker-42\n",
+                                 f"expected the next command line to run as typed after "
+                                 f"{name}, got {printed!r}")
+                self.assertEqual(game.job.settings(), game.job.settings_before,
+                                 f"expected the terminal as before the game after {name}")
 
 
 class Signals(Console):
@@ -447,44 +307,50 @@ class Stops(Console):
                       f"{settings_difference(*map(rig.settings_from_stty, (before, now)))}")
 
     def test_a_stopped_key_wait_gives_the_terminal_back_and_resumes_raw(self):
-        # name, the stopping signal, bg first
+        # name, the stopping signal, how many stops in a row, bg first
         cases = [
-            ("SIGTSTP, then fg", signal.SIGTSTP, False),
-            ("SIGSTOP, then fg", signal.SIGSTOP, False),
-            ("SIGTSTP, then bg, then fg", signal.SIGTSTP, True),
+            ("SIGTSTP, then fg", signal.SIGTSTP, 1, False),
+            ("SIGTSTP, then fg, twice", signal.SIGTSTP, 2, False),
+            ("SIGSTOP, then fg", signal.SIGSTOP, 1, False),
+            ("SIGTSTP, then bg, then fg", signal.SIGTSTP, 1, True),
         ]
-        for name, stop, background_first in cases:
+        for name, stop, times, background_first in cases:
             with self.subTest(name), self.start(job_control=True) as game:
                 game.window()
                 before = game.terminal_settings()
                 self.quit_to_key_wait(game)
-                left = game.job.stop(stop)
-                # bash puts its own settings back over what a stopped job
-                # left; a shell that does not would leave the player these.
-                if stop == signal.SIGTSTP and left != before:
-                    self.fail(f"expected the game to put the terminal back as it stopped on "
-                              f"SIGTSTP, got {settings_difference(before, left)}")
-                stopped = game.job.wait_stopped()
-                self.assertEqual(stopped, stop, f"expected the game stopped by "
-                                 f"{name_of(stop)}, got {name_of(stopped)}")
-                self.check_shell_settings(game, f"while stopped by {name_of(stop)}")
-                if background_first:
-                    game.job.background()
-                    # Its read from the background stops it again; setting the
-                    # terminal from there would have been SIGTTOU.
-                    again = game.job.wait_stopped()
-                    self.assertEqual(again, signal.SIGTTIN,
-                                     f"expected the game in the background to stop on its "
-                                     f"read (SIGTTIN), got {name_of(again)}")
-                    self.check_shell_settings(game, "while in the background")
-                game.job.foreground()
-                rig.wait_until("the terminal in raw mode again after fg",
-                               lambda: game.waiting_for_console_key() or self.ended_early(game),
-                               last_seen=lambda: f"local modes {game.terminal_settings()[3]:#o}")
+                for time in range(1, times + 1):
+                    self.stop_and_resume(game, before, stop, f"stop {time} of {times}",
+                                         background_first)
                 game.send_console_key()
                 status = game.wait_exit()
                 self.assertEqual(status, 0, f"expected status 0 after the key, got {status}")
                 self.check_shell_settings(game, "after the key")
+
+    def stop_and_resume(self, game, before, stop, which, background_first):
+        left = game.job.stop(stop)
+        # bash puts its own settings back over what a stopped job left; a
+        # shell that does not would leave the player these.
+        if stop == signal.SIGTSTP and left != before:
+            self.fail(f"expected the game to put the terminal back as it stopped on "
+                      f"SIGTSTP ({which}), got {settings_difference(before, left)}")
+        stopped = game.job.wait_stopped()
+        self.assertEqual(stopped, stop, f"expected the game stopped by {name_of(stop)} "
+                         f"({which}), got {name_of(stopped)}")
+        self.check_shell_settings(game, f"while stopped by {name_of(stop)} ({which})")
+        if background_first:
+            game.job.background()
+            # Its read from the background stops it again; setting the
+            # terminal from there would have been SIGTTOU.
+            again = game.job.wait_stopped()
+            self.assertEqual(again, signal.SIGTTIN,
+                             f"expected the game in the background to stop on its read "
+                             f"(SIGTTIN), got {name_of(again)}")
+            self.check_shell_settings(game, "while in the background")
+        game.job.foreground()
+        rig.wait_until(f"the terminal in raw mode again after fg ({which})",
+                       lambda: game.waiting_for_console_key() or self.ended_early(game),
+                       last_seen=lambda: f"local modes {game.terminal_settings()[3]:#o}")
 
 
 if __name__ == "__main__":

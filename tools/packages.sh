@@ -3,12 +3,13 @@
 # nothing but Debian's base system is the measure. Sourced by tools/play and
 # tools/test; every tool a build step or test runs is listed here.
 
-# To build and run the game; rsvg-convert makes the icons from their SVG.
+# To build and run the game; rsvg-convert makes the icons from their SVG,
+# and libpng reads them back for the window's own icon.
 PLAY_PACKAGES=(
     build-essential g++ make cmake
     freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev
     libgl1-mesa-dri libglx-mesa0
-    librsvg2-bin
+    librsvg2-bin libpng-dev
 )
 
 # To build and run every test and benchmark, on top of the above.
@@ -32,6 +33,10 @@ TEST_PACKAGES=(
     # The house style: formatting, clang-tidy, cppcheck, flake8; git lists
     # the sources.
     clang-format clang-tidy cppcheck flake8 git
+    # Players' desktops: python-xlib reads what the window managers do,
+    # openbox and fluxbox are two of them, Xephyr shows two monitors, xset
+    # shortens the key repeat delay.
+    python3-xlib openbox fluxbox xserver-xephyr x11-xserver-utils
     # bench/measure's profile of a frame.
     linux-perf
     # fuzz/run: the loader's fuzz targets, built by clang with libFuzzer;

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "desktop/window_display.h"
+#include "desktop/window_identity.h"
 #include "maze/game_state.h"
 #include "maze/generate.h"
 #include "play/movement.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     block_key_wait_signals();  // the renderer's threads start with the context
     main_window = glutCreateWindow("Kelvaron 2");
     unblock_key_wait_signals();
+    name_game_window();
     show_message_boxes_on_window_display();
     init_render_state();
     glutDisplayFunc(display);

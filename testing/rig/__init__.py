@@ -96,6 +96,8 @@ Game:
                             focus; later calls return the same id at once.
                             Fails at once if another window (a message box)
                             shows up or the game ends.
+  use_window(id)            under a window manager, the window found
+                            through rig.desktop is the one window() gives
   window_geometry() -> (x, y, width, height), or None once it is gone
   window_exists() -> bool
   top_level_windows() -> [(id, name, width, height)] of the named windows
@@ -208,6 +210,13 @@ XServer(width=640, height=480, screen_file=True)  a private Xvfb of that
     .grab() -> Image now; .screenshot(work=) -> Image once the screen stays
                               the same (while work(), a drawing program's
                               processor time, grows by SETTLE_WORK)
+
+PLAYERS' DESKTOPS (desktop.py, imported as `from rig import desktop`)
+window_manager(server, name) runs openbox or fluxbox (WINDOW_MANAGERS) on a
+    server until its start-up is done; TwoMonitors(outer, w, h) is Xephyr
+    with Xinerama on an Xvfb; Desktop(display) reads windows, properties and
+    the focus through python-xlib, presses keys through XTEST and shows a
+    terminal-like window (terminal()).
 
 THE MAZE AND THE SEED TOOL (seeds.py)
 MAZE_SIZE, CELL_WALL, CELL_OPEN; DIRECTIONS {arrow name: (dx, dz)}, OPPOSITE

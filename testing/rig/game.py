@@ -464,6 +464,12 @@ class Game:
                 TITLE, timeout, lambda: self._raise_if_exited() or self._raise_if_other_window())
         return self._window
 
+    def use_window(self, window):
+        """Under a window manager the window is found by what the manager
+        did (rig.desktop): from then on window(), key() and step() take
+        `window` as the game's."""
+        self._window = window
+
     def key(self, name):
         self.window()
         self._server().key(name)

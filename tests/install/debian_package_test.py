@@ -280,6 +280,7 @@ class DebianPackageTest(unittest.TestCase):
             ("Exec", "kelvaron"),
             ("Icon", "kelvaron"),
             ("Terminal", "true"),  # the report and the key wait need a console
+            ("StartupWMClass", "Kelvaron"),  # the window's WM_CLASS, for docks
         ]
         for key, value in cases:
             with self.subTest(key=key):

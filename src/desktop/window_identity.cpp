@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+// The game window's identity. freeglut sets the title and, only under a
+// window manager that announces EWMH, the process id; nothing else. Its
+// glutCreateWindow maps the window and waits for the map before it returns,
+// so anything set afterwards reaches a window manager only after it has
+// managed the window. The one call freeglut makes between filling in its
+// own properties and mapping is glXMakeContextCurrent, with the new window:
+// the game defines that function itself, names the window there, and hands
+// on to the GL library's own. Needs: Xlib, GLX, the C library's dlsym.
+#include "desktop/window_identity.h"
+
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+#include "desktop/window_icon.h"
+
+namespace {
+
+constexpr const char* WINDOW_NAME = "Kelvaron 2";
+
+// The window named so far; None until the first window's context is bound.
+Window named_window = None;
+
+void set_class(Display* display, Window window)
+{
+    XClassHint* hint = XAllocClassHint();
+    if (!hint) return;
+    char name[] = "kelvaron";
+    char class_name[] = "Kelvaron";
+    hint->res_name = name;
+    hint->res_class = class_name;
+    XSetClassHint(display, window, hint);
+    XFree(hint);
+}
+
+void set_process(Display* display, Window window)
+{
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    char host[HOST_NAME_MAX + 1] = "";
+    if (gethostname(host, sizeof host) != 0) return;
+    host[sizeof host - 1] = '\0';
+    XTextProperty machine{};
+    machine.value = reinterpret_cast<unsigned char*>(host);
+    machine.encoding = XA_STRING;
+    machine.format = 8;
+    machine.nitems = std::strlen(host);
+    XSetWMClientMachine(display, window, &machine);
+}
+
+void set_name_and_icon(Display* display, Window window)
+{
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(WINDOW_NAME),
+                    static_cast<int>(std::strlen(WINDOW_NAME)));
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(window_icon),
+                    static_cast<int>(window_icon_length));
+}
+
+void name_window(Display* display, Window window)
+{
+    if (named_window != None || !display || window == None) return;
+    named_window = window;
+    set_class(display, window);
+    set_process(display, window);
+    set_name_and_icon(display, window);
+}
+
+using MakeContextCurrent = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
+
+}  // namespace
+
+// Stands in front of the GL library's function of that name, which freeglut
+// calls with the new window just before mapping it.
+extern "C" Bool glXMakeContextCurrent(Display* dpy, GLXDrawable draw, GLXDrawable read,
+                                      GLXContext ctx)
+{
+    static const auto gl_library_own =
+        reinterpret_cast<MakeContextCurrent>(dlsym(RTLD_NEXT, "glXMakeContextCurrent"));
+    name_window(dpy, draw);
+    return gl_library_own ? gl_library_own(dpy, draw, read, ctx) : False;
+}
+
+void name_game_window()
+{
+    name_window(glXGetCurrentDisplay(), glXGetCurrentDrawable());
+}

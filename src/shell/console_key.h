@@ -3,9 +3,10 @@
 // terminal, without echo and without Enter.
 #pragma once
 
-// Returns once a key typed after the call has been read, or at once when
-// there is no terminal. The terminal's settings are restored exactly as they
-// were, also when a signal ends the wait or stops it for a while.
+// Returns once a key typed after the call has been read, with every byte it
+// sent, leaving nothing in the terminal's input; or at once when there is
+// no terminal. The terminal's settings are restored exactly as they were,
+// also when a signal ends the wait or stops it for a while.
 void wait_for_console_key();
 
 // Blocks the signals the wait handles on the calling thread, so the threads

@@ -16,29 +16,49 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     WORLD_READ WORLD_EXECUTE)
 
 # The launcher goes where a login shell looks for commands under the prefix
-# it is installed into (LauncherDir.cmake). The prefix is known only when
-# installing, so the rule runs then, and the launcher's DESTINATION names
-# the variable it sets.
-file(READ ${CMAKE_CURRENT_LIST_DIR}/LauncherDir.cmake kelvaron_launcher_rule)
-install(CODE "${kelvaron_launcher_rule}
+# it is installed into (LauncherDir.cmake), unless the packager named its
+# folder. The prefix is known only when installing, so the rule runs then,
+# and the launcher's DESTINATION names the variable it sets.
+if(KELVARON_INSTALL_GAMESDIR STREQUAL "")
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/LauncherDir.cmake kelvaron_launcher_rule)
+  install(CODE "${kelvaron_launcher_rule}
 kelvaron_launcher_dir(\"\${CMAKE_INSTALL_PREFIX}\" kelvaron_launcher_folder)")
-
-# Paths from the launcher's folder to the other two. Either launcher folder
-# lies one level below the prefix, so one pair of paths serves both.
-file(RELATIVE_PATH KELVARON_LAUNCHER_TO_PROGRAM "/games" "/${KELVARON_INSTALL_PROGRAMDIR}")
-file(RELATIVE_PATH KELVARON_LAUNCHER_TO_DATA "/games" "/${KELVARON_INSTALL_DATADIR}")
+  # Either folder the rule picks lies one level below the prefix, so one
+  # pair of paths from the launcher to the other two serves both.
+  set(kelvaron_launcher_at "/games")
+else()
+  install(CODE "set(kelvaron_launcher_folder \"${KELVARON_INSTALL_GAMESDIR}\")")
+  set(kelvaron_launcher_at "/${KELVARON_INSTALL_GAMESDIR}")
+endif()
+file(RELATIVE_PATH KELVARON_LAUNCHER_TO_PROGRAM "${kelvaron_launcher_at}"
+     "/${KELVARON_INSTALL_PROGRAMDIR}")
+file(RELATIVE_PATH KELVARON_LAUNCHER_TO_DATA "${kelvaron_launcher_at}"
+     "/${KELVARON_INSTALL_DATADIR}")
 
 set(kelvaron_packaging_out "${PROJECT_BINARY_DIR}/packaging")
 configure_file(packaging/kelvaron.sh.in "${kelvaron_packaging_out}/kelvaron" @ONLY)
-configure_file(packaging/kelvaron.6.in "${kelvaron_packaging_out}/kelvaron.6" @ONLY)
 
-# Debian wants manual pages compressed, and compressed the same way on every
-# build (-n: no name or time stamp).
-add_custom_command(
-    OUTPUT "${kelvaron_packaging_out}/kelvaron.6.gz"
-    COMMAND gzip -9 -n -k -f "${kelvaron_packaging_out}/kelvaron.6"
-    DEPENDS "${kelvaron_packaging_out}/kelvaron.6"
-    VERBATIM)
+# The manual page for the configured prefix, which the tests read, and the
+# one installed, written for the prefix given when installing. Debian wants
+# manual pages compressed, and compressed the same way on every build (-n:
+# no name or time stamp).
+include(${CMAKE_CURRENT_LIST_DIR}/ManualPage.cmake)
+kelvaron_manual_page("${PROJECT_SOURCE_DIR}/packaging/kelvaron.6.in"
+                     "${kelvaron_packaging_out}/kelvaron.6" "${PROJECT_VERSION}"
+                     "${CMAKE_INSTALL_PREFIX}" "${KELVARON_LAUNCHER_DIR}"
+                     "${KELVARON_INSTALL_PROGRAMDIR}" "${KELVARON_INSTALL_DATADIR}")
+set(kelvaron_installed_page "${kelvaron_packaging_out}/installed/kelvaron.6")
+file(READ ${CMAKE_CURRENT_LIST_DIR}/ManualPage.cmake kelvaron_manual_page_rule)
+install(CODE "${kelvaron_manual_page_rule}
+kelvaron_manual_page(\"${PROJECT_SOURCE_DIR}/packaging/kelvaron.6.in\"
+                     \"${kelvaron_installed_page}\" \"${PROJECT_VERSION}\"
+                     \"\${CMAKE_INSTALL_PREFIX}\" \"\${kelvaron_launcher_folder}\"
+                     \"${KELVARON_INSTALL_PROGRAMDIR}\" \"${KELVARON_INSTALL_DATADIR}\")
+execute_process(COMMAND gzip -9 -n -f \"${kelvaron_installed_page}\"
+                RESULT_VARIABLE kelvaron_gzip_status)
+if(NOT kelvaron_gzip_status EQUAL 0)
+  message(FATAL_ERROR \"gzip could not compress the manual page: \${kelvaron_gzip_status}\")
+endif()")
 
 # The icon is drawn once, as a picture that scales; the fixed sizes that
 # desktops and software centres look up first are made from it here.
@@ -58,8 +78,7 @@ foreach(size ${kelvaron_icon_sizes})
       VERBATIM)
   list(APPEND kelvaron_icon_pngs "${png}")
 endforeach()
-add_custom_target(kelvaron_install_files ALL
-                  DEPENDS "${kelvaron_packaging_out}/kelvaron.6.gz" ${kelvaron_icon_pngs})
+add_custom_target(kelvaron_install_files ALL DEPENDS ${kelvaron_icon_pngs})
 
 install(TARGETS kelvaron RUNTIME DESTINATION "${KELVARON_INSTALL_PROGRAMDIR}")
 install(PROGRAMS "${kelvaron_packaging_out}/kelvaron" DESTINATION "\${kelvaron_launcher_folder}")
@@ -73,4 +92,4 @@ foreach(size ${kelvaron_icon_sizes})
   install(FILES "${kelvaron_packaging_out}/icons/${size}x${size}/kelvaron.png"
           DESTINATION "${kelvaron_hicolor}/${size}x${size}/apps")
 endforeach()
-install(FILES "${kelvaron_packaging_out}/kelvaron.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+install(FILES "${kelvaron_installed_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")

@@ -24,6 +24,7 @@ Usage: installed_game_test.py --build BUILD_DIR --package PACKAGE_DIR --source S
 import argparse
 import functools
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -172,6 +173,26 @@ def files_and_game_folders(top):
     return sorted(files), sorted(folders)
 
 
+def tree_listing(top):
+    """Every folder and file below top, relative to it; folders end in /."""
+    listing = []
+    for folder, names, file_names in os.walk(top):
+        here = os.path.relpath(folder, top)
+        listing += [os.path.normpath(os.path.join(here, name)) + "/" for name in names]
+        listing += [os.path.normpath(os.path.join(here, name)) for name in file_names]
+    return sorted(listing)
+
+
+def readme_block(word):
+    """The README's one shell block that mentions word."""
+    with open(os.path.join(ARGS.source, "README.md"), encoding="utf-8") as text:
+        blocks = re.findall(r"(?ms)^```sh\n(.*?)^```$", text.read())
+    found = [block for block in blocks if word in block]
+    if len(found) != 1:
+        raise AssertionError(f"expected one shell block with {word} in the README, got {found}")
+    return found[0]
+
+
 class InstalledGameTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -218,23 +239,84 @@ class InstalledGameTest(unittest.TestCase):
                 self.play_and_quit(start, root)
 
     def test_hand_install_is_removed_as_the_readme_says(self):
+        # The README's own commands, run where its build left the manifest,
+        # into a ~/.local that was empty and into one that holds others'
+        # files in the folders the game also uses.
+        removal = readme_block("install_manifest.txt")
+        others = ["bin/other-tool", "share/applications/other.desktop",
+                  "share/icons/hicolor/48x48/apps/other.png", "share/man/man1/other.1.gz"]
+        for name, before in (("an empty prefix", []), ("a prefix in use", others)):
+            with self.subTest(prefix=name), tempfile.TemporaryDirectory() as root:
+                home = fresh_home(root)
+                local = os.path.join(home, ".local")
+                os.makedirs(local)
+                for path in before:
+                    os.makedirs(os.path.dirname(os.path.join(local, path)), exist_ok=True)
+                    open(os.path.join(local, path), "w", encoding="utf-8").close()
+                kept = tree_listing(local)
+                run_checked(["cmake", "--install", RELEASE_BUILD, "--prefix", local])
+                files, folders = files_and_game_folders(local)
+                self.assertTrue(files and folders, f"expected the game installed in {local}, "
+                                                   f"got the files {files} and the folders "
+                                                   f"{folders}")
+                run_checked([*clean_environment(home), "bash", "-e", "-o", "pipefail", "-c",
+                             removal], cwd=os.path.dirname(os.path.dirname(RELEASE_BUILD)))
+                self.assertEqual(tree_listing(local), kept,
+                                 f"expected {local} as it was before the install")
+                # A kelvaron installed elsewhere (a package) may still be found.
+                found = subprocess.run(login_shell(home, "command -v kelvaron"),
+                                       capture_output=True, text=True, timeout=STEP_LIMIT)
+                self.assertFalse(found.stdout.startswith(local + os.sep),
+                                 f"expected a login shell to find no kelvaron in {local}, got "
+                                 f"{found.stdout!r}")
+
+    def test_launcher_without_its_data_or_program(self):
+        # The usage and the version need no data; anything else does. The
+        # launcher names what is missing by its plain path, without "..".
+        program_dir = os.path.join(ARGS.build, "src", "shell")
         with tempfile.TemporaryDirectory() as root:
-            home = fresh_home(root)
-            local = os.path.join(home, ".local")
-            manifest = os.path.join(RELEASE_BUILD, "install_manifest.txt")
-            run_checked(["cmake", "--install", RELEASE_BUILD, "--prefix", local])
-            files, folders = files_and_game_folders(local)
-            self.assertTrue(files and folders, f"expected the game installed in {local}, got "
-                                               f"the files {files} and the folders {folders}")
-            run_checked(["sh", "-c", "xargs -d '\\n' rm -f -- < \"$1\"", "sh", manifest])
-            run_checked(["rmdir", os.path.join(local, "libexec", "kelvaron"),
-                         os.path.join(local, "share", "games", "kelvaron")])
-            self.assertEqual(files_and_game_folders(local), ([], []),
-                             f"expected no file and no folder of the game left in {local}")
-            found = subprocess.run(login_shell(home, "command -v kelvaron"), capture_output=True,
-                                   text=True, timeout=STEP_LIMIT)
-            self.assertEqual((found.returncode, found.stdout), (1, ""),
-                             "expected a login shell to find no kelvaron any more")
+            prefix = os.path.join(os.path.realpath(root), "prefix")
+            run_checked(["cmake", "--install", ARGS.build, "--prefix", prefix])
+            launcher = os.path.join(prefix, "bin", "kelvaron")
+            data = os.path.join(prefix, "share", "games", "kelvaron")
+            program = os.path.join(prefix, "libexec", "kelvaron", "kelvaron")
+            shutil.rmtree(data)
+            no_data = f"kelvaron: the game data folder {data} is missing\n"
+            no_program = f"kelvaron: the game program {program} is missing\n"
+            cases = [
+                # (what is gone, the arguments, status, standard error, whether
+                # standard output is the program's own answer)
+                ("data", (), 1, no_data, False),
+                ("data", ("--seed", "7"), 1, no_data, False),
+                ("data", ("-display", "--help"), 1, no_data, False),  # a display's name
+                ("data", ("--help",), 0, "", True),
+                ("data", ("-h",), 0, "", True),
+                ("data", ("--version",), 0, "", True),
+                ("data", ("--seed", "7", "-display", ":5", "--version"), 0, "", True),
+                ("data", ("--bogus", "--version"), 2, None, True),
+                ("program", ("--version",), 127, no_program, False),
+            ]
+            for gone, args, status, errors, as_program in cases:
+                if gone == "program" and os.path.exists(program):
+                    os.remove(program)
+                with self.subTest(gone=gone, args=args):
+                    done = subprocess.run([launcher, *args], cwd=root, stdin=subprocess.DEVNULL,
+                                          capture_output=True, text=True, timeout=STEP_LIMIT)
+                    self.assertEqual(done.returncode, status,
+                                     f"expected status {status}, got {done.returncode}:\n"
+                                     f"{done.stdout}{done.stderr}")
+                    if errors is not None:
+                        self.assertEqual(done.stderr, errors, "expected the launcher's message")
+                    if as_program:
+                        direct = subprocess.run([os.path.join(program_dir, "kelvaron"), *args],
+                                                cwd=root, stdin=subprocess.DEVNULL,
+                                                capture_output=True, text=True,
+                                                timeout=STEP_LIMIT)
+                        self.assertEqual((done.stdout, done.stderr),
+                                         (direct.stdout, direct.stderr),
+                                         "expected the program's own answer")
+                    else:
+                        self.assertEqual(done.stdout, "", "expected nothing on standard output")
 
     def test_launcher_folder_follows_the_prefix(self):
         env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}

@@ -36,9 +36,21 @@ import package_build
 
 LIMIT = 240  # seconds any one tool may take before the test gives up on it
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
-# The one complaint appstreamcli may make: the id is the game's Debian name,
-# not a reverse-DNS name, since the project owns no domain.
-ALLOWED_APPSTREAM_WARNINGS = {"cid-desktopapp-is-not-rdns"}
+# What appstreamcli may say of the metadata, each simply true, by its tag
+# (and the tag's argument where the tag alone is too broad): nothing else at
+# any level. Debian 12 has AppStream 0.16, Debian 13 AppStream 1.0.
+ALLOWED_APPSTREAM_ISSUES = {
+    # The id is the game's Debian name: the project owns no domain.
+    ("cid-desktopapp-is-not-rdns", None),
+    # The project has no homepage (1.0).
+    ("url-homepage-missing", None),
+    # An id would be a reverse-DNS name too (1.0).
+    ("developer-id-missing", None),
+    # developer_name stays for 0.16, which reads nothing else (1.0).
+    ("developer-name-tag-deprecated", None),
+    # The developer element is for 1.0 (0.16).
+    ("unknown-tag", "developer"),
+}
 ARGS = None
 
 
@@ -143,16 +155,26 @@ def lintian_tags(target):
     return [line for line in done.stdout.splitlines() if re.match(r"[EWIPXON]: ", line)]
 
 
+def lintian_knows(tag):
+    """Whether this release's lintian has the tag: the package carries an
+    override of it only where it does (debian/rules)."""
+    return run(["lintian-explain-tags", tag]).returncode == 0
+
+
 def license_paragraphs(text):
     """The paragraphs of a licence text, each joined into one line of words."""
     return [" ".join(paragraph.split()) for paragraph in re.split(r"\n\s*\n", text.strip())]
 
 
 def copyright_stanzas(path):
+    with open(path, encoding="utf-8") as text:
+        return deb822_stanzas(text.read())
+
+
+def deb822_stanzas(text):
     """The stanzas of a deb822 file, each a dict of fields; a continued
     field keeps its lines, with a lone "." standing for an empty one."""
-    with open(path, encoding="utf-8") as text:
-        blocks = re.split(r"\n\s*\n", text.read().strip())
+    blocks = re.split(r"\n\s*\n", text.strip())
     stanzas = []
     for block in blocks:
         fields, name = {}, None
@@ -246,6 +268,8 @@ class DebianPackageTest(unittest.TestCase):
         }
         for size in ICON_SIZES:
             expected[in_usr(icons, f"{size}x{size}", "apps", "kelvaron.png")] = "-rw-r--r--"
+        if lintian_knows("appstream-metadata-validation-failed"):
+            expected[in_usr(share, "lintian", "overrides", "kelvaron")] = "-rw-r--r--"
         self.assertEqual(files, expected, "expected exactly these files with these modes")
         for path, mode in directories.items():
             with self.subTest(directory=path):
@@ -294,13 +318,17 @@ class DebianPackageTest(unittest.TestCase):
 
     def test_metainfo_validates(self):
         done = run(["appstreamcli", "validate", "--no-net", "--pedantic", self.metainfo()])
-        issues = re.findall(r"(?m)^([EWIP]): \S+: (\S+)", done.stdout)
-        errors = [tag for level, tag in issues if level == "E"]
-        warnings = {tag for level, tag in issues if level == "W"}
-        self.assertEqual(errors, [], f"expected no appstreamcli error, got:\n{done.stdout}")
-        self.assertLessEqual(warnings, ALLOWED_APPSTREAM_WARNINGS,
-                             f"expected no warning but {sorted(ALLOWED_APPSTREAM_WARNINGS)}, "
-                             f"got:\n{done.stdout}")
+        lines = [line for line in done.stdout.splitlines() if re.match(r"[EWIP]: ", line)]
+        unexcused = []
+        for line in lines:
+            issue = re.match(r"[EWIP]: [^:\s]+:[^:\s]+: (\S+)(?: (.*))?$", line)
+            if not issue or not ({(issue[1], None), issue.groups()} & ALLOWED_APPSTREAM_ISSUES):
+                unexcused.append(line)
+        allowed = sorted(tag for tag, _ in ALLOWED_APPSTREAM_ISSUES)
+        self.assertEqual(unexcused, [], f"expected nothing but {allowed}, got:\n{done.stdout}")
+        self.assertTrue(lines or "Validation was successful" in done.stdout,
+                        f"expected appstreamcli to report on the file, got status "
+                        f"{done.returncode}:\n{done.stdout}{done.stderr}")
         self.assertNotIn("rror", done.stderr, f"expected appstreamcli to read the file, got "
                                               f"status {done.returncode}:\n{done.stderr}")
 
@@ -342,7 +370,7 @@ class DebianPackageTest(unittest.TestCase):
                                 f"expected a {name}, got none")
 
     def test_icons_are_made_at_build_time_at_every_size(self):
-        committed = run_checked(["git", "-C", ARGS.source, "ls-files", "*.png"]).split()
+        committed = run_checked(package_build.git(ARGS.source, "ls-files", "*.png")).split()
         self.assertNotIn("kelvaron.png", [os.path.basename(path) for path in committed],
                          "expected the PNG icons to be made from the SVG, not committed")
         for size in ICON_SIZES:
@@ -445,11 +473,14 @@ class DebianPackageTest(unittest.TestCase):
         self.assertEqual(len(caches), 1, f"expected one package build folder, got {caches}")
         with open(caches[0], encoding="utf-8") as text:
             cache = dict(re.findall(r"(?m)^(\w+):\w+=(.*)$", text.read()))
-        for option, value in (("KELVARON_TESTS", "OFF"), ("KELVARON_BENCH", "OFF"),
-                              ("KELVARON_WERROR", "OFF")):
+        # Built with nocheck: debian/rules itself turns the tests off, as
+        # Debian 12's debhelper does not.
+        for option, value in (("BUILD_TESTING", "OFF"), ("KELVARON_WERROR", "OFF")):
             with self.subTest(option=option):
                 self.assertEqual(cache.get(option), value,
                                  f"{option}: expected {value}, got {cache.get(option)}")
+        listing = run_checked(["ctest", "-N"], cwd=os.path.dirname(caches[0]))
+        self.assertRegex(listing, r"(?m)^Total Tests: 0$", f"expected no test, got:\n{listing}")
         with open(os.path.join(ARGS.package, "build.log"), encoding="utf-8") as text:
             compiles = [line for line in text if re.search(r"\s-c\s", line)]
         self.assertTrue(compiles, "expected the build log to show the compiler's command lines")
@@ -469,8 +500,10 @@ class DebianPackageTest(unittest.TestCase):
                 self.assertEqual(missing, [], "expected every flag of dpkg-buildflags")
 
     def test_apt_accepts_the_package_and_its_build_dependencies(self):
-        installing = run_checked(["apt-get", "install", "--simulate", "--no-install-recommends",
-                                  os.path.abspath(self.deb)])
+        # --reinstall: the same version may be installed already, from a
+        # package built as the README says.
+        installing = run_checked(["apt-get", "install", "--simulate", "--reinstall",
+                                  "--no-install-recommends", os.path.abspath(self.deb)])
         self.assertRegex(installing, rf"(?m)^Inst kelvaron .*\({re.escape(ARGS.version)} ",
                          "expected apt to install the package from its file")
         run_checked(["apt-get", "build-dep", "--simulate", "./"], cwd=self.tree_source)
@@ -518,6 +551,29 @@ class DebianPackageTest(unittest.TestCase):
         second_only = sorted(listings[1] - listings[0])
         return "\n".join([f"only in the first: {line}" for line in first_only] +
                          [f"only in the second: {line}" for line in second_only])
+
+    def test_autopkgtests_pass_on_the_unpacked_package(self):
+        # Each command of debian/tests runs as autopkgtest would run it on
+        # the installed package (status 0, nothing on standard error), but
+        # against the package unpacked here: the launcher finds its parts
+        # relative to itself, so the package's paths are only moved below
+        # the unpacked tree.
+        with open(os.path.join(self.tree_source, "debian", "tests", "control"),
+                  encoding="utf-8") as text:
+            lines = [line for line in text if not line.startswith("#")]
+        stanzas = deb822_stanzas("".join(lines))
+        self.assertEqual([s.get("Features") for s in stanzas],
+                         ["test-name=version", "test-name=help", "test-name=manual-page"],
+                         "expected the three tests")
+        for stanza in stanzas:
+            with self.subTest(test=stanza.get("Features")):
+                self.assertEqual(stanza.get("Restrictions"), "superficial",
+                                 "expected a superficial test: it does not play the game")
+                command = re.sub(r"(?<![\w./])/usr/", self.unpacked("usr") + "/",
+                                 stanza["Test-Command"])
+                done = run(["sh", "-c", command], cwd=self.work.name, stdin=subprocess.DEVNULL)
+                self.assertEqual((done.returncode, done.stderr), (0, ""),
+                                 f"expected {command} to pass quietly, got:\n{done.stdout}")
 
     def test_unpacked_launcher_reaches_program_and_data(self):
         # Without a display the program stops at GLUT's start, after the

@@ -40,25 +40,46 @@ def run_checked(command, limit=LIMIT, **kwargs):
     return done.stdout
 
 
+def git(source, *args):
+    """A git command on the checkout at source. The checkout is trusted for
+    this one command, as root running the tests in a user's clone must: git
+    refuses a tree of another owner otherwise. Nothing is written to any
+    git configuration."""
+    return ["git", "-c", f"safe.directory={os.path.abspath(source)}", "-C", source, *args]
+
+
 def export_tree(source, destination):
     """Writes the tracked files of the checkout at source, as they are in the
-    working tree, into destination (which must not exist yet)."""
-    if run_checked(["git", "-C", source, "rev-parse", "--is-inside-work-tree"]).strip() != "true":
+    working tree (edits not yet committed included, files deleted there left
+    out), into destination, which must not exist yet. Only the index is read:
+    nothing is written into the checkout's .git, which may belong to another
+    user, and a stale index (files touched or copied with cp -a) does not
+    matter."""
+    if run_checked(git(source, "rev-parse", "--is-inside-work-tree")).strip() != "true":
         raise AssertionError(f"expected a git checkout at {source}")
-    # stash create records the working tree's edits as a commit without
-    # touching the checkout; it prints nothing when there are none.
-    tree = run_checked(["git", "-C", source, "stash", "create"]).strip() or "HEAD"
+    listed = run_checked(git(source, "ls-files", "-z")).split("\0")
+    present = [name for name in listed
+               if name and os.path.lexists(os.path.join(source, name))]
     os.makedirs(destination)
-    archive = subprocess.Popen(["git", "-C", source, "archive", "--format=tar", tree],
-                               stdout=subprocess.PIPE)
-    unpacked = subprocess.run(["tar", "-x", "-C", destination], stdin=archive.stdout,
-                              capture_output=True, text=True, timeout=LIMIT)
-    archive.stdout.close()
-    status = archive.wait(timeout=LIMIT)
-    if status != 0 or unpacked.returncode != 0:
-        raise AssertionError(f"expected git archive {tree} to unpack into {destination}, got "
-                             f"status {status} and tar status {unpacked.returncode}:\n"
-                             f"{unpacked.stderr}")
+    packing = subprocess.Popen(["tar", "-c", "-C", source, "--null", "--no-recursion",
+                                "-T", "-", "-f", "-"],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    unpacked = subprocess.Popen(["tar", "-x", "--no-same-owner", "-C", destination, "-f", "-"],
+                                stdin=packing.stdout, stderr=subprocess.PIPE)
+    packing.stdout.close()
+    packing.stdin.write("\0".join(present).encode() + b"\0")
+    packing.stdin.close()
+    unpack_errors = unpacked.communicate(timeout=LIMIT)[1]
+    pack_errors = packing.stderr.read()
+    packing.stderr.close()
+    packing.wait(timeout=LIMIT)
+    if packing.returncode != 0 or unpacked.returncode != 0:
+        raise AssertionError(f"expected the tracked files of {source} to copy into "
+                             f"{destination}, got tar status {packing.returncode} packing and "
+                             f"{unpacked.returncode} unpacking:\n"
+                             f"{pack_errors.decode(errors='replace')}"
+                             f"{unpack_errors.decode(errors='replace')}")
 
 
 def changelog_timestamp(tree):
@@ -80,14 +101,18 @@ def as_user(user, command):
     return ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
 
 
-def build_package(tree, source_date_epoch, jobs=4, user=None):
+def build_package(tree, source_date_epoch, jobs=4, user=None, check=False):
     """Runs dpkg-buildpackage -us -uc -b in tree with the given
     SOURCE_DATE_EPOCH and returns its log; the results land in tree's
-    parent folder. With a user id (the caller being root), the build runs
-    as that user, who is given tree's parent folder."""
-    env = {key: value for key, value in os.environ.items() if key not in INHERITED}
-    env.update(SOURCE_DATE_EPOCH=source_date_epoch, DEB_BUILD_OPTIONS=f"parallel={jobs}",
-               LC_ALL="C.UTF-8")
+    parent folder. Unless asked to check, the build is told nocheck: it is
+    the packaging that is tested here, and the test run has the unit tests
+    anyway. Without a display either way, as on a build daemon. With a user id
+    (the caller being root), the build runs as that user, who is given
+    tree's parent folder."""
+    env = {key: value for key, value in os.environ.items()
+           if key not in INHERITED and key not in ("DISPLAY", "XAUTHORITY")}
+    options = f"parallel={jobs}" if check else f"parallel={jobs} nocheck"
+    env.update(SOURCE_DATE_EPOCH=source_date_epoch, DEB_BUILD_OPTIONS=options, LC_ALL="C.UTF-8")
     command = ["dpkg-buildpackage", "-us", "-uc", "-b"]
     if user is not None:
         give_to(user, os.path.dirname(os.path.abspath(tree)))

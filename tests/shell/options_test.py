@@ -136,7 +136,7 @@ class Options(unittest.TestCase):
         for name in ("1.bmp", "2.bmp"):
             path = os.path.join(options.data_dir, name)
             self.assertIn(path, sections["FILES"], f"expected FILES to give {path}")
-        for status in ("0", "1", "2"):
+        for status in ("0", "1", "2", "127"):  # 127: the launcher without its program
             self.assertRegex(sections["EXIT STATUS"], rf"(?m)^ {{7}}{status} ",
                              f"expected EXIT STATUS to explain status {status}")
 

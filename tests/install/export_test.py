@@ -4,10 +4,10 @@
 really have them: files touched but not changed, a clone copied with
 cp -a, and, where the tests run as root, a clone that another user owns.
 
-Each case clones the checkout afresh, changes one tracked file, deletes
-another and adds an untracked one, then exports it: the export must hold
-exactly the tracked files as they are in the working tree, and the clone's
-.git must be left exactly as it was.
+Each case makes a clone of the checkout afresh, changes one tracked file,
+deletes another and adds an untracked one, then exports it: the export must
+hold exactly the tracked files as they are in the working tree, and the
+clone's .git must be left exactly as it was.
 
 Usage: export_test.py --source SOURCE_DIR
 """
@@ -22,6 +22,17 @@ import package_build
 
 LIMIT = 120
 ARGS = None
+
+
+def make_clone(clone):
+    """A repository of one commit holding the checkout's tracked files: a
+    clone of the checkout, but one that the tests' user owns, whoever owns
+    the checkout."""
+    package_build.export_tree(ARGS.source, clone)
+    for command in (["init", "-q"], ["add", "-A"],
+                    ["-c", "user.name=Kelvaron tests", "-c", "user.email=tests@example.invalid",
+                     "commit", "-q", "-m", "The checkout's tracked files"]):
+        package_build.run_checked(["git", "-C", clone, *command], limit=LIMIT)
 
 
 def touch_readme(clone):
@@ -71,9 +82,7 @@ class ExportTest(unittest.TestCase):
             with self.subTest(clone=name), tempfile.TemporaryDirectory() as root:
                 os.chmod(root, 0o755)
                 clone = os.path.join(root, "clone")
-                source = os.path.abspath(ARGS.source)
-                package_build.run_checked(["git", "-c", f"safe.directory={source}", "clone",
-                                           "-q", "--no-hardlinks", source, clone], limit=LIMIT)
+                make_clone(clone)
                 tracked = package_build.run_checked(
                     ["git", "-C", clone, "ls-files", "-z"], limit=LIMIT).split("\0")
                 tracked = sorted(path for path in tracked if path)

@@ -15,11 +15,12 @@ PLAY_PACKAGES=(
 # To build and run every test and benchmark, on top of the above.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils xdotool faketime libfaketime
+    xvfb xauth xdotool faketime libfaketime
     python3 binutils procps
     # The harness and the console tests: the game and a player's bash in a
-    # pseudo-terminal.
-    python3-pexpect python3-ptyprocess
+    # pseudo-terminal; the X server's windows, their properties and XTEST
+    # keys.
+    python3-pexpect python3-ptyprocess python3-xlib
     # The installed game and its Debian package: dpkg-buildpackage with
     # debhelper, apt's simulated install, lintian, the software-centre
     # metadata, desktop entry and manual page checks.
@@ -27,9 +28,8 @@ TEST_PACKAGES=(
     gzip coreutils libc-bin tar bash
     # The BMP loader's leak check, and the whole game under memcheck.
     valgrind
-    # The GUI hardening tests: setpriv runs the game as an unprivileged
-    # user, libX11 (through ctypes) sends the window system's close request.
-    util-linux libx11-6
+    # The GUI hardening tests: setpriv runs the game as an unprivileged user.
+    util-linux
     # The house style: formatting, clang-tidy, cppcheck, flake8; git lists
     # the sources.
     clang-format clang-tidy cppcheck flake8 git

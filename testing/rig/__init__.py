@@ -4,10 +4,11 @@ makes its files: tests, bench scripts and tools. It owns the private X
 server, the game in a pseudo-terminal, keys to its window and to its
 console, its variables read from its memory, pictures of the screen, BMP
 files, the report's text and the seed tool's output. Python's standard
-library, and Debian's python3-pexpect (with ptyprocess) for terminals; the
-outside tools are bash, Xvfb, xdotool, xwininfo (x11-utils), nm (binutils)
-and libfaketime. Tests find it through PYTHONPATH (CTest sets
-it); scripts in tools/ and fuzz/ put testing/ on sys.path themselves.
+library, Debian's python3-pexpect (with ptyprocess) for terminals and
+python3-xlib for the X server (so run it with Debian's /usr/bin/python3);
+the outside tools are bash, Xvfb, nm (binutils) and libfaketime. Tests
+find it through PYTHONPATH (CTest sets it); scripts in tools/ and fuzz/ put
+testing/ on sys.path themselves.
 
     import rig
 
@@ -16,7 +17,7 @@ it); scripts in tools/ and fuzz/ put testing/ on sys.path themselves.
         game.window()                # waits for "Kelvaron 2" to fill the screen
         game.step("Right")           # one arrow, back once the ball is at rest
         image = game.screenshot()    # Image: .pixel(x, y), .save_png(path)
-        game.key("q")                # any xdotool key name
+        game.key("q")                # any keysym name
         output = game.wait_for_output(rig.REPORT_END)
         game.send_console_key()      # once the game waits for it
         assert game.wait_exit() == 0
@@ -198,14 +199,15 @@ XServer(width=640, height=480, screen_file=True)  a private Xvfb of that
     .display, .width, .height, .log() (what Xvfb printed)
     .environment(base=None) -> base (default os.environ) with this DISPLAY
                               and Mesa's software renderer, for a GL client
-    .run_tool(*argv, check=True) -> standard output of an X client tool
-                              (xdotool, xwininfo) on this display; RigError
-                              if it fails, or None with check=False
-    .windows_named(title) -> [id]       .top_level_windows() -> [(id, name, w, h)]
+    Every question below goes to the server itself, through the rig's own
+    python-xlib connection: no subprocess.
+    .windows_named(title) -> [id] at any depth (WM_NAME, else _NET_WM_NAME)
+    .top_level_windows() -> [(id, name, w, h)] of the root's named children
     .window_geometry(id) -> (x, y, w, h) or None
     .full_screen_window(title, timeout=, check=) -> id: waits for the window
                               titled `title` to cover the screen, focuses it
-    .focus(id), .focused_window() -> id or None, .key(name) (XTEST)
+    .focus(id), .focused_window() -> id or None, .key(name) (XTEST, by
+                              keysym name; Shift held for "Q" and the like)
     .send_close_request(id)   WM_DELETE_WINDOW, as a window manager sends it
     .grab() -> Image now; .screenshot(work=) -> Image once the screen stays
                               the same (while work(), a drawing program's

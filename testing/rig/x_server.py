@@ -1,25 +1,25 @@
 # SPDX-License-Identifier: MIT
 """The X server: a private Xvfb of a chosen size on a display it picks
-itself, with the X client tools run against it (xdotool, xwininfo) and the
-screen read from the file Xvfb keeps it in (-fbdir)."""
+itself, asked about its windows and sent keys (XTEST) through python-xlib,
+and the screen read from the file Xvfb keeps it in (-fbdir)."""
 
-import ctypes
-import ctypes.util
+import contextlib
 import os
-import re
 import select
 import signal
 import subprocess
 import tempfile
 import time
 
+from Xlib import X, XK, display as xdisplay, error as xerror, protocol
+from Xlib.ext import xtest
+
 from . import children
 from .pictures import read_xwd
 from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 
-# Messages that xdotool prints without a window manager and that mean
-# nothing for an XTEST key to the focused window.
-XDOTOOL_NOISE = ("_NET_ACTIVE_WINDOW", "XGetInputFocus returned the focused window of 1")
+# What a request about a window that has just gone raises.
+GONE = (xerror.BadWindow, xerror.BadDrawable, xerror.BadMatch)
 SETTLE_PAUSE = 0.02  # seconds between two screenshots: the game draws a frame or more
 # Processor time the drawing program must spend while the screen stays the
 # same before a picture counts as settled. Two grabs that agree only show
@@ -36,6 +36,7 @@ class XServer:
 
     def __init__(self, width=640, height=480, timeout=DEFAULT_TIMEOUT, screen_file=True):
         self.width, self.height = width, height
+        self._x = None  # the harness's own connection, once it asks something
         self._dir = tempfile.TemporaryDirectory(prefix="kelvaron-x-")
         read_end, write_end = os.pipe()
         self._log = open(os.path.join(self._dir.name, "xvfb.log"), "w+b")
@@ -87,6 +88,10 @@ class XServer:
     def stop(self):
         if self._log.closed:
             return
+        if self._x is not None:
+            with contextlib.suppress(Exception):  # a server already gone, say
+                self._x.close()
+            self._x = None
         children.kill(self._process.pid)
         try:
             self._process.wait(timeout=DEFAULT_TIMEOUT)
@@ -104,57 +109,80 @@ class XServer:
                            GALLIUM_DRIVER="llvmpipe")
         return environment
 
-    # -- X client tools ---------------------------------------------------------
+    # -- the X client's side ------------------------------------------------------
 
-    def run_tool(self, *argv, check=True):
-        """Runs one X client tool (xdotool, xwininfo, ...) on this display and
-        returns its standard output; with check false, None if it failed."""
-        done = subprocess.run(argv, env=dict(os.environ, DISPLAY=self.display),
-                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                              timeout=DEFAULT_TIMEOUT)
-        errors = "\n".join(line for line in done.stderr.splitlines()
-                           if not any(noise in line for noise in XDOTOOL_NOISE))
-        if check and (done.returncode != 0 or errors):
-            raise RigError(f"{' '.join(argv)} failed (status {done.returncode}): "
-                           f"{errors or done.stdout}")
-        return done.stdout if done.returncode == 0 else None
+    def _connection(self):
+        """This harness's own client connection (python-xlib), opened once."""
+        if self._x is None:
+            self._x = xdisplay.Display(self.display)
+        return self._x
+
+    def _window(self, window):
+        return self._connection().create_resource_object("window", window)
+
+    def _name(self, window):
+        """The window's title (WM_NAME, else _NET_WM_NAME), or None."""
+        for name, kind in (("WM_NAME", X.AnyPropertyType), ("_NET_WM_NAME", X.AnyPropertyType)):
+            found = window.get_full_property(self._connection().intern_atom(name), kind)
+            if found is not None and found.value:
+                value = found.value
+                return value.decode(errors="replace") if isinstance(value, bytes) else str(value)
+        return None
+
+    def _children(self, window):
+        """The window's children, none once it is gone."""
+        with contextlib.suppress(*GONE):
+            return window.query_tree().children
+        return []
 
     def windows_named(self, name):
-        """Ids of the windows titled exactly `name` (a plain string)."""
-        pattern = "^" + re.sub(r"([][.^$*+?(){}|\\])", r"\\\1", name) + "$"
-        found = self.run_tool("xdotool", "search", "--name", pattern, check=False)
-        return [int(word) for word in found.split()] if found else []
+        """Ids of the windows titled exactly `name`, at any depth (a window
+        manager puts each client inside a frame of its own)."""
+        found, pending = [], [self._connection().screen().root]
+        while pending:
+            for child in self._children(pending.pop()):
+                with contextlib.suppress(*GONE):
+                    if self._name(child) == name:
+                        found.append(child.id)
+                pending.append(child)
+        return found
 
     def top_level_windows(self):
         """(id, name, width, height) of each named window on the screen."""
-        tree = self.run_tool("xwininfo", "-root", "-children")
-        return [(int(m[1], 16), m[2], int(m[3]), int(m[4]))
-                for m in re.finditer(r'^\s+(0x[0-9a-f]+) "(.*)": \(.*?\)\s+(\d+)x(\d+)',
-                                     tree, re.MULTILINE)]
+        windows = []
+        for child in self._children(self._connection().screen().root):
+            with contextlib.suppress(*GONE):
+                name = self._name(child)
+                if name is not None:
+                    size = child.get_geometry()
+                    windows.append((child.id, name, size.width, size.height))
+        return windows
 
     def window_geometry(self, window):
-        """(x, y, width, height) of a window, or None once it is gone."""
-        info = self.run_tool("xwininfo", "-id", str(window), check=False)
-        if not info:
-            return None
-        values = {}
-        for line in info.splitlines():
-            key, _, value = line.strip().partition(":")
-            values[key] = value.strip()
-        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-                int(values["Width"]), int(values["Height"]))
+        """(x, y, width, height) of a window, its border's outer corner on
+        the screen, or None once it is gone."""
+        with contextlib.suppress(*GONE):
+            handle = self._window(window)
+            size = handle.get_geometry()
+            corner = self._connection().screen().root.translate_coords(
+                handle, -size.border_width, -size.border_width)
+            return (corner.x, corner.y, size.width, size.height)
+        return None
 
     def focused_window(self):
         """The id of the window with the input focus, or None."""
-        focus = self.run_tool("xdotool", "getwindowfocus", check=False)
-        return int(focus) if focus and focus.strip().isdigit() else None
+        focus = self._connection().get_input_focus().focus
+        number = focus if isinstance(focus, int) else focus.id
+        return number if number not in (X.NONE, X.PointerRoot) else None
 
     def focus(self, window):
         """Gives `window` the input focus (there is no window manager to)."""
-        self.run_tool("xdotool", "windowfocus", "--sync", str(window))
-        focused = self.focused_window()
-        if focused != window:
-            raise RigError(f"expected input focus on window {window}, got {focused}")
+        handle = self._window(window)
+        handle.set_input_focus(X.RevertToParent, X.CurrentTime, onerror=xerror.CatchError())
+        self._connection().sync()
+        wait_until(f"the input focus on window {window}",
+                   lambda: self.focused_window() == window, DEFAULT_TIMEOUT,
+                   lambda: f"focus on {self.focused_window()}")
 
     def full_screen_window(self, title, timeout=DEFAULT_TIMEOUT, check=lambda: False):
         """Waits for a window titled `title` and for it to cover the whole
@@ -175,30 +203,38 @@ class XServer:
         self.focus(window)
         return window
 
+    def _key_codes(self, name):
+        """The key code of the key named `name` (a keysym name: "Left", "q",
+        "Q", "Escape", "Return", "space", ...), and whether Shift is held
+        for it, as on a keyboard where it is the key's second symbol."""
+        connection = self._connection()
+        keysym = XK.string_to_keysym(name)
+        for code, index in connection.keysym_to_keycodes(keysym) if keysym else ():
+            if index in (0, 1):
+                return code, index == 1
+        raise RigError(f"no key on this server's keyboard gives {name!r}")
+
     def key(self, name):
         """One press and release through XTEST to the focused window, by its
-        xdotool name ("Left", "q", "Escape", "Return", ...)."""
-        self.run_tool("xdotool", "key", name)
+        keysym name ("Left", "q", "Q", "Escape", "Return", ...)."""
+        code, shifted = self._key_codes(name)
+        shift = self._key_codes("Shift_L")[0] if shifted else None
+        connection = self._connection()
+        for kind, key in ((X.KeyPress, shift), (X.KeyPress, code), (X.KeyRelease, code),
+                          (X.KeyRelease, shift)):
+            if key is not None:
+                xtest.fake_input(connection, kind, key)
+        connection.sync()
 
     def send_close_request(self, window):
         """WM_DELETE_WINDOW in a WM_PROTOCOLS client message to `window`, as a
         window manager sends it when the player closes the window."""
-        x11 = _xlib()
-        display = x11.XOpenDisplay(self.display.encode())
-        if not display:
-            raise RigError(f"cannot open display {self.display}")
-        try:
-            event = _XEvent()
-            event.xclient.type = _CLIENT_MESSAGE
-            event.xclient.window = window
-            event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
-            event.xclient.format = 32
-            event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
-            if not x11.XSendEvent(display, window, False, 0, ctypes.byref(event)):
-                raise RigError(f"XSendEvent to window {window} failed")
-            x11.XSync(display, False)
-        finally:
-            x11.XCloseDisplay(display)
+        connection = self._connection()
+        request = protocol.event.ClientMessage(
+            window=self._window(window), client_type=connection.intern_atom("WM_PROTOCOLS"),
+            data=(32, [connection.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        self._window(window).send_event(request, event_mask=X.NoEventMask)
+        connection.sync()
 
     # -- the screen -------------------------------------------------------------
 
@@ -226,32 +262,3 @@ class XServer:
                 return None
             return current if work is None or now - reference[1] >= SETTLE_WORK else None
         return wait_until("the screen to stay the same while the game draws", settled, timeout)
-
-
-# The client message of a close request, through libX11 (ctypes).
-
-class _XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-
-_CLIENT_MESSAGE = 33  # X.h
-
-
-def _xlib():
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
-                               ctypes.c_long, ctypes.POINTER(_XEvent)]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    return x11

@@ -28,7 +28,7 @@ VALGRIND_FAILED = 99  # memcheck's exit status when it found an error or a defin
 VALGRIND_TIMEOUT = 300.0
 VALGRIND_SCREEN = (320, 240)
 
-LONG_PLAY_CLOCK = "2026-03-14 15:09:26"  # the maze of one fixed seed
+LONG_PLAY_SEED = 1773500966  # the maze of one fixed seed
 LONG_PLAY_RANDOM_SEED = 5005
 LONG_PLAY_ARROWS = 500
 
@@ -331,7 +331,7 @@ class LongPlay(Hardening):
         never steps on the goal, which would end the game early."""
         arrows = random.Random(LONG_PLAY_RANDOM_SEED)
         with rig.start_game(rig.options.game, cwd=self.working_dir(),
-                            env=rig.fixed_clock(LONG_PLAY_CLOCK)) as game:
+                            args=("--seed", str(LONG_PLAY_SEED))) as game:
             game.window()
             maze = game.read_maze()
             goal = game.goal()
@@ -368,9 +368,9 @@ class LongPlay(Hardening):
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")
         # The counts: the accepted steps, every one of them.
         rig.check_report(rig.report_of(output), won=True, shortest=shortest, moves=accepted)
-        expected = rig.replay_line(rig.clock_seconds(LONG_PLAY_CLOCK)) + "\n"
+        expected = rig.replay_line(LONG_PLAY_SEED) + "\n"
         self.assertEqual(rig.after_report(whole_output), expected,
-                         "expected the line naming the clock's seed after the report")
+                         "expected the line naming the maze's seed after the report")
 
 
 class WindowClosed(Hardening):
@@ -384,8 +384,9 @@ class WindowClosed(Hardening):
             status = game.wait_exit()
             output = game.output
             settings_after = game.terminal_settings()
-        self.assertGreaterEqual(status, 0, f"expected a normal exit, got death by signal "
-                                f"{-status}; output {output!r}")
+        # GLUT answers a close request by ending the program with exit(0).
+        self.assertEqual(status, 0, f"expected exit status 0 after the close request, got "
+                         f"{status}; output {output!r}")
         self.assertEqual(settings_after, settings_before,
                          "expected the terminal's settings as they were")
         self.assertNotIn(rig.SEPARATOR, output, f"expected no report, got {output!r}")

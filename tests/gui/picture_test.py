@@ -33,7 +33,7 @@ MIN_PIXELS = 200  # a face kind counts as seen with at least this many pixels
 WALL_TEXELS = [(255, 64, 64), (64, 255, 64), (64, 64, 255), (255, 255, 255)]
 FLOOR_TEXELS = [(255, 255, 0), (0, 255, 255), (255, 0, 255), (128, 128, 128)]
 TRACED_SCREEN = (320, 240)  # small, since the harness traces every pixel in Python
-TRACED_CLOCK = "2026-01-01 00:00:00"  # a maze whose first view has walls before the ball
+FIRST_TRACED_SEED = "1767225600"  # a maze whose first view has walls before the ball
 TRACED_SEED = "1"  # another such maze, for the frames with the game's textures
 # The game and the trace agree within 4 levels on all but half a percent of
 # the pixels inside a surface; a wrong depth test, light, filter or wrap
@@ -104,7 +104,7 @@ class WholeFrame(unittest.TestCase):
 
     def test_the_frame_is_the_scene_as_traced(self):
         with rig.start_game(rig.options.game, cwd=self.folder, screen=TRACED_SCREEN,
-                            env=rig.fixed_clock(TRACED_CLOCK)) as game:
+                            args=("--seed", FIRST_TRACED_SEED)) as game:
             game.window()
             self.check_frame(game, "frame_at_start")
             direction = rig.open_directions(game.read_maze(), game.where())[0]

@@ -16,12 +16,13 @@ import unittest
 
 import rig
 
-# Signals whose default action ends the process, beyond SIGTERM and SIGHUP
-# (play_test.py has those): each must find the terminal put back first.
+# Signals whose default action ends the process: each must find the
+# terminal put back first.
 ENDING_SIGNALS = (
-    signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
-    signal.SIGPIPE, signal.SIGVTALRM, signal.SIGXCPU, signal.SIGABRT, signal.SIGSEGV,
-    signal.SIGBUS, signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX,
+    signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1,
+    signal.SIGUSR2, signal.SIGALRM, signal.SIGPIPE, signal.SIGVTALRM, signal.SIGXCPU,
+    signal.SIGABRT, signal.SIGSEGV, signal.SIGBUS, signal.SIGPWR, signal.SIGRTMIN,
+    signal.SIGRTMAX,
 )
 
 # What callers ignore: nohup (HUP), a background job of a script (INT,
@@ -79,12 +80,13 @@ class Console(unittest.TestCase):
 
     def quit_to_key_wait(self, game):
         """q in the window; back once the report is out and the game waits
-        for its key."""
+        for its key; returns the output so far."""
         game.window()
         game.key("q")
-        game.wait_for_output(rig.REPORT_END)
+        output = game.wait_for_output(rig.REPORT_END)
         rig.wait_until("the game to wait for its console key",
                        lambda: game.waiting_for_console_key() or self.ended_early(game))
+        return output
 
     def ended_early(self, game):
         if game.exited():
@@ -137,12 +139,12 @@ class KeyWait(Console):
             self.check_terminal(game, before, "after the key")
 
     def test_control_bytes_are_keys(self):
-        for name, byte in (("Ctrl-S", "\x13"), ("Ctrl-Q", "\x11"), ("Ctrl-Z", "\x1a"),
-                           ("Ctrl-\\", "\x1c"), ("Ctrl-D", "\x04")):
+        for name, byte in (("Ctrl-C", "\x03"), ("Ctrl-S", "\x13"), ("Ctrl-Q", "\x11"),
+                           ("Ctrl-Z", "\x1a"), ("Ctrl-\\", "\x1c"), ("Ctrl-D", "\x04")):
             with self.subTest(key=name), self.start() as game:
                 game.window()
                 before = game.terminal_settings()
-                self.quit_to_key_wait(game)
+                rig.check_report(rig.report_of(self.quit_to_key_wait(game)))
                 game.send_console_key(byte)
                 status = game.wait_exit()
                 self.assertEqual(status, 0, f"expected {name} to end the wait with status 0, "

@@ -6,8 +6,6 @@ reports, the console key after the report, and the terminal left as found.
                  [unittest names, e.g. Play.test_shortest_route_is_a_perfect_game]
 """
 
-import os
-import signal
 import subprocess
 import unittest
 
@@ -103,28 +101,6 @@ class Play(unittest.TestCase):
                 game.key("q")
             report = self.finish(game)
         rig.check_report(report)
-
-    def test_ctrl_c_in_the_key_wait_counts_as_the_key(self):
-        with self.start() as game:
-            game.window()
-            game.key("q")
-            rig.check_report(rig.report_of(game.wait_for_output(rig.REPORT_END)))
-            game.send_console_key("\x03")
-            self.assertEqual(game.wait_exit(), 0, "expected Ctrl-C to end the wait with status 0")
-
-    def test_a_signal_in_the_key_wait_restores_the_terminal_first(self):
-        for sig in (signal.SIGTERM, signal.SIGHUP):
-            with self.subTest(signal=sig.name), self.start() as game:
-                game.window()
-                settings_before = game.terminal_settings()
-                game.key("q")
-                game.wait_for_output(rig.REPORT_END)
-                rig.wait_until("the key wait", game.waiting_for_console_key)
-                os.kill(game.pid, sig)
-                status = game.wait_exit()
-                self.assertEqual(status, -sig, f"expected death by {sig.name}, got {status}")
-                self.assertEqual(game.terminal_settings(), settings_before,
-                                 "expected the terminal's settings restored")
 
     def test_without_a_terminal_a_quit_exits_at_once(self):
         # No controlling terminal at all: a new session, stdin from /dev/null.

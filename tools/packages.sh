@@ -33,10 +33,10 @@ TEST_PACKAGES=(
     # The house style: formatting, clang-tidy, cppcheck, flake8; git lists
     # the sources.
     clang-format clang-tidy cppcheck flake8 git
-    # Players' desktops: python-xlib reads what the window managers do,
-    # openbox and fluxbox are two of them, Xephyr shows two monitors, xset
-    # shortens the key repeat delay.
-    python3-xlib openbox fluxbox xserver-xephyr x11-xserver-utils
+    # Players' desktops (read through python-xlib, above): openbox and
+    # fluxbox are two of them, Xephyr shows two monitors, xset shortens the
+    # key repeat delay.
+    openbox fluxbox xserver-xephyr x11-xserver-utils
     # bench/measure's profile of a frame.
     linux-perf
     # fuzz/run: the loader's fuzz targets, built by clang with libFuzzer;

@@ -4,10 +4,11 @@
 # tools/test; every tool a build step or test runs is listed here.
 
 # To build and run the game; rsvg-convert makes the icons from their SVG,
-# and libpng reads them back for the window's own icon.
+# and libpng reads them back for the window's own icon; Xinerama tells the
+# message box which monitor the game's window is on.
 PLAY_PACKAGES=(
     build-essential g++ make cmake
-    freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev
+    freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxinerama-dev
     libgl1-mesa-dri libglx-mesa0
     librsvg2-bin libpng-dev
 )

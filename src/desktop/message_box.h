@@ -4,9 +4,10 @@
 // tests and the fuzzer link a recording or silent one instead.
 #pragma once
 
-// The X display the boxes open on, as XOpenDisplay takes its name: the one
-// the game's window is on, set once that window exists.
-void set_message_box_display(const char* display_name);
+// The window the boxes belong to: the X display it is on, as XOpenDisplay
+// takes its name, and its X id (0 for none). Set once the game's window
+// exists.
+void set_message_box_owner(const char* display_name, unsigned long window);
 
 // Shows the text (lines split at '\n') under the caption and returns once the
 // player has dismissed it. Does nothing before a display is set (a box on

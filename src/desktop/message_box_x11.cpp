@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: MIT
-// The message box on plain Xlib: a small fixed-size top-level window with the
-// caption as its title, the text, and one OK button. It opens a connection
-// of its own to the game's display, so it works before the game's main loop
-// runs and takes none of GLUT's events, and it takes the keyboard focus
-// itself, so Return reaches it without a window manager. It is owned
-// (transient) by whichever window had the focus, when that is a real window.
-// Needs: Xlib only.
+// The message box on plain Xlib: a small fixed-size dialog with the caption
+// as its title, the text, and one OK button. It opens a connection of its
+// own to the game's display, so it works before the game's main loop runs
+// and takes none of GLUT's events. It belongs to the game's window: transient
+// for it, centred on it on the monitor that holds it, and the keyboard goes
+// back to it when the box closes. It takes the keyboard focus itself, so
+// Return reaches it without a window manager, and it closes on the release
+// of a key whose press it saw, so a held key never reaches the game and a key
+// still held from before closes nothing. Another client killing it (as a
+// "force quit" does) counts as dismissing it, and the game goes on. Needs:
+// Xlib (1.7 or later, for the display's exit handler) with XKB, Xinerama.
 #include "desktop/message_box.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,9 +32,12 @@ constexpr int LINE_GAP = 4;
 constexpr int MIN_WIDTH = 240;
 constexpr int BUTTON_WIDTH = 80;
 constexpr int BUTTON_HEIGHT = 26;
+constexpr int KEY_BYTES = 32;  // a key vector: one bit for each of the 256 key codes
 
-// Where the game's window is; empty until the game has said.
+// Where the game's window is and which window it is; empty and None until
+// the game has said.
 std::string box_display;
+Window box_owner = None;
 
 // Set by trap_handler while X errors are trapped: probing a window that may
 // be gone must not end the program through Xlib's default handler.
@@ -37,6 +48,7 @@ int (*previous_error_handler)(Display*, XErrorEvent*) = nullptr;
 struct MessageWindow {
     Display* display;
     Window window;
+    Window owner;  // the game's window, or None
     GC gc;
     XFontStruct* font;  // metrics of the GC's font, for layout only
     std::vector<std::string> lines;
@@ -46,7 +58,10 @@ struct MessageWindow {
     int ascent;
     bool button_armed;  // button 1 went down on OK; a release there dismisses
     bool destroyed;     // someone else destroyed the window: nothing left to destroy
+    bool lost;          // the connection is gone: nothing left to ask the server
     Atom wm_delete;
+    unsigned char held[KEY_BYTES];     // down already when the box got the keyboard
+    unsigned char pressed[KEY_BYTES];  // pressed while the box had the keyboard
 };
 
 int trap_handler(Display*, XErrorEvent*)
@@ -70,6 +85,26 @@ bool end_error_trap(Display* display)
     return !x_error_seen;
 }
 
+// A killed box loses its connection, and Xlib ends a program whose
+// connection breaks twice over: its process-wide I/O error handler exits, and
+// then the display's exit handler does. So while a box is up, the first
+// returns for the box's display alone and hands every other connection (the
+// game's) to the handler from before; the box's exit handler notes the loss
+// instead of exiting.
+Display* box_connection = nullptr;
+int (*previous_io_error_handler)(Display*) = nullptr;
+
+int io_error_handler(Display* display)
+{
+    if (display == box_connection) return 0;
+    return previous_io_error_handler ? previous_io_error_handler(display) : 0;
+}
+
+void connection_lost(Display*, void* box)
+{
+    static_cast<MessageWindow*>(box)->lost = true;
+}
+
 std::vector<std::string> split_lines(const char* text)
 {
     std::vector<std::string> lines(1);
@@ -84,19 +119,80 @@ std::vector<std::string> split_lines(const char* text)
     return lines;
 }
 
-// Without a window manager the focus may be PointerRoot or None; then there
-// is no owner. A focus window that vanished meanwhile is no owner either.
-Window focused_owner(Display* display)
+struct Area {
+    int x, y, width, height;
+};
+
+bool contains(const Area& area, int x, int y)
 {
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(display)) return None;
+    return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+}
+
+// The game's window on the screen, if it still is one.
+bool owner_area(Display* display, Window owner, Area* area)
+{
+    if (owner == None) return false;
     XWindowAttributes attributes;
+    Window child = None;
     begin_error_trap(display);
-    const Status found = XGetWindowAttributes(display, focus, &attributes);
+    const bool found = XGetWindowAttributes(display, owner, &attributes) &&
+                       XTranslateCoordinates(display, owner, DefaultRootWindow(display), 0, 0,
+                                             &area->x, &area->y, &child);
     const bool clean = end_error_trap(display);
-    return found && clean ? focus : None;
+    area->width = attributes.width;
+    area->height = attributes.height;
+    return found && clean;
+}
+
+// The monitor holding the point; the whole screen where Xinerama does not
+// divide it (one monitor, or no Xinerama).
+Area monitor_at(Display* display, int x, int y)
+{
+    const int screen = DefaultScreen(display);
+    Area monitor{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    int count = 0;
+    XineramaScreenInfo* monitors =
+        XineramaIsActive(display) ? XineramaQueryScreens(display, &count) : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const Area candidate{monitors[i].x_org, monitors[i].y_org, monitors[i].width,
+                             monitors[i].height};
+        if (contains(candidate, x, y)) {
+            monitor = candidate;
+            break;
+        }
+    }
+    if (monitors) XFree(monitors);
+    return monitor;
+}
+
+// Where the box goes: centred on the game's window, within the monitor that
+// holds the window's centre; without a window, centred on the monitor under
+// the pointer.
+Area place_box(Display* display, Window owner, int width, int height)
+{
+    Area window{};
+    int centre_x = 0, centre_y = 0;
+    if (owner_area(display, owner, &window)) {
+        centre_x = window.x + window.width / 2;
+        centre_y = window.y + window.height / 2;
+    } else {
+        Window root = None, child = None;
+        int window_x = 0, window_y = 0;
+        unsigned buttons = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &centre_x, &centre_y,
+                      &window_x, &window_y, &buttons);
+    }
+    const Area monitor = monitor_at(display, centre_x, centre_y);
+    Area box{centre_x - width / 2, centre_y - height / 2,
+             width < monitor.width ? width : monitor.width,
+             height < monitor.height ? height : monitor.height};
+    if (box.x + box.width > monitor.x + monitor.width)
+        box.x = monitor.x + monitor.width - box.width;
+    if (box.y + box.height > monitor.y + monitor.height)
+        box.y = monitor.y + monitor.height - box.height;
+    if (box.x < monitor.x) box.x = monitor.x;
+    if (box.y < monitor.y) box.y = monitor.y;
+    return box;
 }
 
 int text_width(const MessageWindow& box, const std::string& line)
@@ -107,7 +203,6 @@ int text_width(const MessageWindow& box, const std::string& line)
 
 void measure(MessageWindow* box)
 {
-    const int screen = DefaultScreen(box->display);
     box->ascent = box->font ? box->font->ascent : 10;
     box->line_height = box->ascent + (box->font ? box->font->descent : 3) + LINE_GAP;
     int widest = 0;
@@ -118,10 +213,6 @@ void measure(MessageWindow* box)
     const int text_height = static_cast<int>(box->lines.size()) * box->line_height;
     box->width = widest + 2 * MARGIN > MIN_WIDTH ? widest + 2 * MARGIN : MIN_WIDTH;
     box->height = MARGIN + text_height + MARGIN + BUTTON_HEIGHT + MARGIN;
-    if (box->width > DisplayWidth(box->display, screen))
-        box->width = DisplayWidth(box->display, screen);
-    if (box->height > DisplayHeight(box->display, screen))
-        box->height = DisplayHeight(box->display, screen);
 }
 
 void set_title(Display* display, Window window, const char* caption)
@@ -135,14 +226,14 @@ void set_title(Display* display, Window window, const char* caption)
 }
 
 // A dialog of fixed size that wants the focus, closable from the title bar.
-void set_window_manager_hints(MessageWindow* box, int x, int y)
+void set_window_manager_hints(MessageWindow* box, const Area& place)
 {
     Display* display = box->display;
     XSizeHints* size = XAllocSizeHints();
     if (size) {
         size->flags = PPosition | PMinSize | PMaxSize;
-        size->x = x;
-        size->y = y;
+        size->x = place.x;
+        size->y = place.y;
         size->min_width = size->max_width = box->width;
         size->min_height = size->max_height = box->height;
         XSetWMNormalHints(display, box->window, size);
@@ -164,22 +255,23 @@ void set_window_manager_hints(MessageWindow* box, int x, int y)
     XSetWMProtocols(display, box->window, &box->wm_delete, 1);
 }
 
-void create_window(MessageWindow* box, const char* caption, Window owner)
+void create_window(MessageWindow* box, const char* caption)
 {
     Display* display = box->display;
     const int screen = DefaultScreen(display);
-    const int x = (DisplayWidth(display, screen) - box->width) / 2;
-    const int y = (DisplayHeight(display, screen) - box->height) / 2;
+    const Area place = place_box(display, box->owner, box->width, box->height);
+    box->width = place.width;
+    box->height = place.height;
     box->window =
-        XCreateSimpleWindow(display, RootWindow(display, screen), x, y,
+        XCreateSimpleWindow(display, RootWindow(display, screen), place.x, place.y,
                             static_cast<unsigned>(box->width), static_cast<unsigned>(box->height),
                             1, BlackPixel(display, screen), WhitePixel(display, screen));
     set_title(display, box->window, caption);
-    set_window_manager_hints(box, x, y);
-    if (owner != None) XSetTransientForHint(display, box->window, owner);
-    XSelectInput(
-        display, box->window,
-        ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+    set_window_manager_hints(box, place);
+    if (box->owner != None) XSetTransientForHint(display, box->window, box->owner);
+    XSelectInput(display, box->window,
+                 ExposureMask | KeyPressMask | KeyReleaseMask | KeymapStateMask | ButtonPressMask |
+                     ButtonReleaseMask | StructureNotifyMask);
 }
 
 int button_left(const MessageWindow& box)
@@ -223,7 +315,7 @@ void draw(const MessageWindow& box)
 void take_focus(const MessageWindow& box)
 {
     begin_error_trap(box.display);
-    XSetInputFocus(box.display, box.window, RevertToPointerRoot, CurrentTime);
+    XSetInputFocus(box.display, box.window, RevertToParent, CurrentTime);
     end_error_trap(box.display);
 }
 
@@ -234,6 +326,42 @@ bool is_dismiss_key(XKeyEvent* key)
            symbol == XK_Escape;
 }
 
+bool key_bit(const unsigned char* keys, unsigned code)
+{
+    return code < 8 * KEY_BYTES && (keys[code / 8] >> (code % 8) & 1);
+}
+
+void set_key_bit(unsigned char* keys, unsigned code, bool down)
+{
+    if (code >= 8 * KEY_BYTES) return;
+    const auto bit = static_cast<unsigned char>(1U << (code % 8));
+    keys[code / 8] =
+        static_cast<unsigned char>(down ? keys[code / 8] | bit : keys[code / 8] & ~bit);
+}
+
+// The keys down as the box gets the keyboard were pressed elsewhere: their
+// releases, and with auto-repeat their repeated presses, close nothing.
+void note_keys_held(MessageWindow* box, const XKeymapEvent& keymap)
+{
+    for (int i = 0; i < KEY_BYTES; ++i)
+        box->held[i] = static_cast<unsigned char>(static_cast<unsigned char>(keymap.key_vector[i]) &
+                                                  ~box->pressed[i]);
+}
+
+// A press arms its key unless the key was down before; the release of an
+// armed dismiss key closes the box.
+bool handle_key(MessageWindow* box, XKeyEvent* key, bool press)
+{
+    if (press) {
+        if (!key_bit(box->held, key->keycode)) set_key_bit(box->pressed, key->keycode, true);
+        return false;
+    }
+    const bool armed = key_bit(box->pressed, key->keycode);
+    set_key_bit(box->pressed, key->keycode, false);
+    set_key_bit(box->held, key->keycode, false);
+    return armed && is_dismiss_key(key);
+}
+
 // Handles one event; true once the box has been dismissed.
 bool handle_event(MessageWindow* box, XEvent* event)
 {
@@ -242,7 +370,9 @@ bool handle_event(MessageWindow* box, XEvent* event)
         if (event->xexpose.count == 0) draw(*box);
         return false;
     case MapNotify: take_focus(*box); return false;
-    case KeyPress: return is_dismiss_key(&event->xkey);
+    case KeymapNotify: note_keys_held(box, event->xkeymap); return false;
+    case KeyPress: return handle_key(box, &event->xkey, true);
+    case KeyRelease: return handle_key(box, &event->xkey, false);
     case ButtonPress:
         box->button_armed =
             event->xbutton.button == Button1 && on_button(*box, event->xbutton.x, event->xbutton.y);
@@ -263,28 +393,61 @@ bool handle_event(MessageWindow* box, XEvent* event)
     }
 }
 
+// Waits on the connection rather than in XNextEvent, so a connection that
+// breaks ends the wait here instead of inside Xlib.
 void wait_for_dismissal(MessageWindow* box)
 {
+    pollfd connection{ConnectionNumber(box->display), POLLIN, 0};
     for (;;) {
-        XEvent event;
-        XNextEvent(box->display, &event);
-        if (handle_event(box, &event)) return;
+        while (!box->lost && XPending(box->display) > 0) {
+            XEvent event;
+            XNextEvent(box->display, &event);
+            if (handle_event(box, &event)) return;
+        }
+        if (box->lost) return;
+        if (poll(&connection, 1, -1) < 0 && errno != EINTR) return;
     }
 }
 
-// The focus goes back where it was, if that still can take it.
-void restore_focus(Display* display, Window focus, int revert)
+// The keyboard to the game's window: set directly, which is all there is
+// without a window manager, and asked of a window manager that keeps the
+// focus itself. Without a game window, the focus goes back where it was.
+void return_focus(Display* display, Window owner, Window previous, int previous_revert)
 {
     begin_error_trap(display);
-    XSetInputFocus(display, focus, revert, CurrentTime);
+    if (owner == None) {
+        XSetInputFocus(display, previous, previous_revert, CurrentTime);
+    } else {
+        XSetInputFocus(display, owner, RevertToParent, CurrentTime);
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = owner;
+        request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = 1;  // from an application
+        request.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    }
     end_error_trap(display);
+}
+
+// After a lost connection the box's own display can say nothing more: a
+// short-lived one hands the keyboard back.
+void return_focus_anew(Window owner, Window previous, int previous_revert)
+{
+    Display* display = XOpenDisplay(box_display.c_str());
+    if (!display) return;
+    return_focus(display, owner, previous, previous_revert);
+    XCloseDisplay(display);
 }
 
 }  // namespace
 
-void set_message_box_display(const char* display_name)
+void set_message_box_owner(const char* display_name, unsigned long window)
 {
     box_display = display_name ? display_name : "";
+    box_owner = window;
 }
 
 void show_message_box(const char* caption, const char* text)
@@ -293,22 +456,35 @@ void show_message_box(const char* caption, const char* text)
     if (box_display.empty()) return;
     Display* display = XOpenDisplay(box_display.c_str());
     if (!display) return;
+    MessageWindow box{};
+    box_connection = display;
+    previous_io_error_handler = XSetIOErrorHandler(io_error_handler);
+    XSetIOErrorExitHandler(display, connection_lost, &box);
     Window previous_focus = None;
     int previous_revert = RevertToPointerRoot;
     XGetInputFocus(display, &previous_focus, &previous_revert);
+    // Repeats of a held key then come as presses alone, not as a release
+    // and a press each, so only the real release closes the box.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
 
-    MessageWindow box{};
     box.display = display;
+    box.owner = box_owner;
     box.lines = split_lines(text);
     box.gc = DefaultGC(display, DefaultScreen(display));
     box.font = XQueryFont(display, XGContextFromGC(box.gc));
     measure(&box);
-    create_window(&box, caption ? caption : "", focused_owner(display));
+    create_window(&box, caption ? caption : "");
     XMapRaised(display, box.window);
     wait_for_dismissal(&box);
 
-    restore_focus(display, previous_focus, previous_revert);
-    if (!box.destroyed) XDestroyWindow(display, box.window);
+    if (box.lost) {
+        return_focus_anew(box.owner, previous_focus, previous_revert);
+    } else {
+        if (!box.destroyed) XDestroyWindow(display, box.window);
+        return_focus(display, box.owner, previous_focus, previous_revert);
+    }
     if (box.font) XFreeFontInfo(nullptr, box.font, 1);
     XCloseDisplay(display);
+    XSetIOErrorHandler(previous_io_error_handler);
+    box_connection = nullptr;
 }

@@ -2,7 +2,7 @@
 // The X display the game's window is on, for what else the game shows there.
 #pragma once
 
-// Sends the loader's message boxes to the display of the game's window,
-// wherever $DISPLAY or -display pointed. Needs the window's GL context
-// current, as it is right after the window is created.
+// Makes the game's window the owner of the loader's message boxes, on its
+// display, wherever $DISPLAY or -display pointed. Needs the window's GL
+// context current, as it is right after the window is created.
 void show_message_boxes_on_window_display();

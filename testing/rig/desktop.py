@@ -95,9 +95,10 @@ class Desktop:
         focus = self.display.get_input_focus().focus
         return focus if isinstance(focus, int) else focus.id
 
-    def wait_for_focus(self, window, timeout=DEFAULT_TIMEOUT):
+    def wait_for_focus(self, window, timeout=DEFAULT_TIMEOUT, check=lambda: None):
+        """Waits for the keyboard on `window`; check() as in wait_for_client."""
         wait_until(f"the input focus on window {window:#x}",
-                   lambda: self.focus() == window, timeout,
+                   lambda: check() or self.focus() == window, timeout,
                    lambda: f"focus on {self.focus():#x}")
 
     def transient_for(self, window):

@@ -2,9 +2,9 @@
 // The X11 message box for real, in a private Xvfb without a window manager:
 // a small program shows one box; the test finds the window, checks its title,
 // its owner and that it took the keyboard focus, dismisses it each way a
-// player can (real key and button events through xdotool, or the close
-// request a window manager sends), and sees the program end with status 0;
-// an X error would have ended it with 1.
+// player can (real key and button events through xdotool, the close request
+// a window manager sends, or another client killing it), and sees the
+// program end with status 0; an X error would have ended it with 1.
 #include <gtest/gtest.h>
 
 #include "private_x_server.h"
@@ -26,11 +26,15 @@ constexpr int POLLS = 2000;  // with POLL_MICROSECONDS: 20 s before giving up
 constexpr int POLL_MICROSECONDS = 10000;
 constexpr const char* TEXT = "Failed to open DIB file 1.bmp.\n";
 
-pid_t start_probe()
+// The probe shows one box, owned by `owner` unless that is None.
+pid_t start_probe(Window owner = None)
 {
+    const std::string owner_id = std::to_string(owner);
     const pid_t child = fork();
     if (child == 0) {
-        execl(MESSAGE_BOX_PROBE, MESSAGE_BOX_PROBE, "Error", TEXT, static_cast<char*>(nullptr));
+        execl(MESSAGE_BOX_PROBE, MESSAGE_BOX_PROBE, "Error", TEXT,
+              owner == None ? static_cast<char*>(nullptr) : owner_id.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     return child;
@@ -158,9 +162,9 @@ protected:
     }
 
     // Starts the probe and waits for its box to be mapped and focused.
-    Window show_box(pid_t* child)
+    Window show_box(pid_t* child, Window owner = None)
     {
-        *child = start_probe();
+        *child = start_probe(owner);
         const Window box = find_box(display);
         EXPECT_NE(box, None) << "expected a viewable window titled \"Error\"";
         if (box != None) {
@@ -168,6 +172,43 @@ protected:
                 << "expected the box to take the keyboard focus, focus is " << focus_of(display);
         }
         return box;
+    }
+
+    // A plain window of the test's own, shown and given the focus.
+    Window focused_window(const char* name)
+    {
+        const int screen = DefaultScreen(display);
+        const Window window =
+            XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 100, 0,
+                                BlackPixel(display, screen), WhitePixel(display, screen));
+        XStoreName(display, window, name);
+        XMapWindow(display, window);
+        XSync(display, False);
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        return window;
+    }
+
+    // Presses button 1 on OK and waits until the box has drawn it pressed
+    // (its inner frame): every event sent before has then been handled.
+    bool press_ok_and_see_it_drawn(Window box)
+    {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, box, &attributes);
+        const int left = (attributes.width - 80) / 2 + 2, top = attributes.height - 16 - 26 + 2;
+        const std::string press = "xdotool mousemove --window " + std::to_string(box) + " " +
+                                  std::to_string(left + 20) + " " + std::to_string(top + 10) +
+                                  " mousedown 1";
+        if (run_command(press) != 0) return false;
+        for (int i = 0; i < POLLS; ++i) {
+            XImage* image = XGetImage(display, box, left, top + 10, 1, 1, AllPlanes, ZPixmap);
+            const bool drawn =
+                image && XGetPixel(image, 0, 0) == BlackPixel(display, DefaultScreen(display));
+            if (image) XDestroyImage(image);
+            if (drawn) return true;
+            usleep(POLL_MICROSECONDS);
+        }
+        return false;
     }
 
     Display* display = nullptr;
@@ -229,9 +270,9 @@ TEST_F(MessageBox, TitledErrorInBothNames)
     EXPECT_EQ(wait_for_exit(child), 0);
 }
 
-// Without a window manager the focus is PointerRoot or None: no owner, and
-// no X error from looking for one.
-TEST_F(MessageBox, NoOwnerWhenFocusIsNoWindow)
+// Without the game's window there is no owner, and no X error from the
+// focus being on no window at all.
+TEST_F(MessageBox, NoOwnerWithoutTheGameWindow)
 {
     for (Window focus : {static_cast<Window>(PointerRoot), static_cast<Window>(None)}) {
         XSetInputFocus(display, focus, RevertToPointerRoot, CurrentTime);
@@ -247,30 +288,62 @@ TEST_F(MessageBox, NoOwnerWhenFocusIsNoWindow)
     }
 }
 
-// A window of the test's own has the focus: the box belongs to it, and the
-// focus goes back to it once the box is gone.
-TEST_F(MessageBox, OwnedByTheFocusedWindow)
+// Another program's window (a terminal) has the focus as the box opens: the
+// box still belongs to the game's window, and the keyboard goes to the game
+// when the box closes, however it closes.
+TEST_F(MessageBox, BelongsToTheGameWindowAndHandsItTheKeyboard)
 {
-    const int screen = DefaultScreen(display);
-    const Window owner =
-        XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 100, 0,
-                            BlackPixel(display, screen), WhitePixel(display, screen));
-    XStoreName(display, owner, "Owner");
-    XMapWindow(display, owner);
-    XSync(display, False);
-    XSetInputFocus(display, owner, RevertToPointerRoot, CurrentTime);
-    XSync(display, False);
-
-    pid_t child = 0;
-    const Window box = show_box(&child);
-    if (box != None) {
-        EXPECT_EQ(transient_owner(display, box), owner) << "expected WM_TRANSIENT_FOR the owner";
+    const Window game = focused_window("Kelvaron 2");
+    for (const char* way : {"Return", "kill"}) {
+        const Window terminal = focused_window("Terminal");
+        pid_t child = 0;
+        const Window box = show_box(&child, game);
+        if (box != None) {
+            EXPECT_EQ(transient_owner(display, box), game)
+                << "expected WM_TRANSIENT_FOR the game's window, not the focused " << terminal;
+            if (std::string(way) == "kill") {
+                XKillClient(display, box);
+                XSync(display, False);
+            } else {
+                run_command("xdotool key Return");
+            }
+        }
+        EXPECT_EQ(wait_for_exit(child), 0) << "after " << way;
+        EXPECT_TRUE(wait_for_focus(display, game))
+            << "expected the keyboard on the game's window after " << way << ", it is on "
+            << focus_of(display);
+        XDestroyWindow(display, terminal);
     }
-    run_command("xdotool key Return");
-    EXPECT_EQ(wait_for_exit(child), 0);
-    EXPECT_EQ(focus_of(display), owner) << "expected the focus back on the owner";
-    XDestroyWindow(display, owner);
+    XDestroyWindow(display, game);
     XSync(display, False);
+}
+
+// The box closes on a key's release, not its press, and only for a key whose
+// press it saw: the release of a key held down from before it opened (a
+// Return still held from the terminal) closes nothing.
+TEST_F(MessageBox, ClosesOnTheReleaseOfAKeyItSawPressed)
+{
+    struct Case {
+        const char* name;
+        bool down_before;  // the key went down before the box opened
+    };
+    for (const Case& c : {Case{"pressed in the box", false}, Case{"held from before", true}}) {
+        if (c.down_before) run_command("xdotool keydown Return");
+        pid_t child = 0;
+        const Window box = show_box(&child);
+        if (box != None) {
+            if (!c.down_before) run_command("xdotool keydown Return");
+            EXPECT_TRUE(press_ok_and_see_it_drawn(box))
+                << c.name << ": expected the box still open after Return's press";
+            run_command("xdotool keyup Return");
+            if (c.down_before) {
+                EXPECT_TRUE(press_ok_and_see_it_drawn(box))
+                    << c.name << ": expected the box still open after Return's release";
+            }
+        }
+        run_command("xdotool mouseup 1");
+        EXPECT_EQ(wait_for_exit(child), 0) << c.name;
+    }
 }
 
 // Without any display the box is skipped; the message already went to

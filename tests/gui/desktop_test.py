@@ -9,13 +9,23 @@ managers and docks.
 """
 
 import contextlib
+import os
+import shutil
 import socket
+import subprocess
+import tempfile
+import time
 import unittest
 
 import rig
 from rig import desktop
 
 ICON_SIZES = [16, 32, 48, 64]
+# How long a player holds Esc on the box: with the server's repeat starting
+# after REPEAT_DELAY ms, at REPEAT_RATE a second, a hold that long sends some
+# twenty repeats. It is the key's hold, not a wait for anything.
+ESC_HOLD = 1.2
+REPEAT_DELAY, REPEAT_RATE = 200, 25
 
 
 def icon_sizes(cardinals):
@@ -38,8 +48,9 @@ class OnDesktop(unittest.TestCase):
     @contextlib.contextmanager
     def session(self, manager, assets=None):
         """An Xvfb with `manager` running (None: the bare server), a
-        terminal-like window holding the focus, and the game started there:
-        (game, desktop, terminal)."""
+        terminal-like window holding the focus, and the game started there,
+        its standard error kept apart from the report: (game, desktop,
+        terminal)."""
         with rig.XServer() as server, contextlib.ExitStack() as stack:
             screen = desktop.Desktop(server.display)
             stack.callback(screen.close)
@@ -48,8 +59,10 @@ class OnDesktop(unittest.TestCase):
                 stack.enter_context(desktop.window_manager(server, manager))
                 screen.wait_until_managed(terminal)
             screen.give_focus(terminal)
+            errors = os.path.join(stack.enter_context(tempfile.TemporaryDirectory()), "stderr")
             game = stack.enter_context(rig.start_game(
-                rig.options.game, cwd=assets or rig.options.assets, x_server=server))
+                rig.options.game, cwd=assets or rig.options.assets, x_server=server,
+                stderr=errors))
             yield game, screen, terminal
 
     def game_window(self, game, screen, manager):
@@ -62,6 +75,35 @@ class OnDesktop(unittest.TestCase):
         else:
             screen.give_focus(window)
         return window
+
+    def without_wall_texture(self):
+        """A working directory holding the floor texture only: the box opens."""
+        folder = tempfile.mkdtemp(prefix="kelvaron-desktop-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        shutil.copyfile(os.path.join(rig.options.assets, "2.bmp"),
+                        os.path.join(folder, "2.bmp"))
+        return folder
+
+    def box_with_the_keyboard(self, game, screen):
+        """The Error box once it is shown and holds the keyboard."""
+        box = screen.wait_for_client(rig.BOX_TITLE, check=lambda: self.ended(game))
+        screen.wait_for_focus(box, check=lambda: self.ended(game))
+        return box
+
+    def ended(self, game):
+        if game.exited():
+            self.fail(f"expected the game to go on, it ended with {game.wait_exit()}")
+
+    def back_in_the_game(self, game, screen, window):
+        """After the box: the keyboard on the game's window, which fills the
+        screen and takes a step, so no key meant for the box reached it."""
+        screen.wait_for_focus(window, check=lambda: self.ended(game))
+        rig.wait_until("the window to fill the screen",
+                       lambda: screen.geometry(window)[2:] == (640, 480) or game.exited(),
+                       last_seen=lambda: str(screen.geometry(window)))
+        self.assertFalse(game.exited(), "expected the game to go on after the box")
+        arrow = rig.open_directions(game.read_maze(), game.where())[0]
+        self.assertTrue(game.step(arrow), f"expected the ball to roll {arrow}")
 
     def quit_and_answer(self, game):
         game.key("q")
@@ -111,6 +153,84 @@ class UnderWindowManager(OnDesktop):
                 arrow = rig.open_directions(game.read_maze(), game.where())[0]
                 self.assertTrue(game.step(arrow), f"expected the ball to roll {arrow}")
                 self.assertEqual(self.quit_and_answer(game), 0)
+
+
+class ErrorBox(OnDesktop):
+    """The box for a missing texture belongs to the game's window, whatever
+    had the keyboard before, and gives the keyboard back to it."""
+
+    def test_the_box_belongs_to_the_game_and_hands_the_keyboard_back(self):
+        for manager in (None, *desktop.WINDOW_MANAGERS):
+            with self.subTest(manager=manager), \
+                    self.session(manager, self.without_wall_texture()) as (game, screen, term):
+                window = screen.wait_for_client(rig.TITLE, check=game.exited)
+                game.use_window(window)
+                box = self.box_with_the_keyboard(game, screen)
+                self.assertEqual(screen.transient_for(box), window,
+                                 f"expected the box to belong to the game's window, not to "
+                                 f"the terminal {term:#x}")
+                screen.key("Return")
+                self.back_in_the_game(game, screen, window)
+                screen.key("q")  # typed wherever the keyboard is
+                rig.check_report(rig.report_of(game.wait_for_output(rig.REPORT_END)))
+                game.send_console_key()
+                self.assertEqual(game.wait_exit(), 0)
+
+    def test_esc_held_on_the_box_leaves_the_game_running(self):
+        for manager in (None, "openbox"):
+            with self.subTest(manager=manager), \
+                    self.session(manager, self.without_wall_texture()) as (game, screen, _):
+                subprocess.run(["xset", "r", "rate", str(REPEAT_DELAY), str(REPEAT_RATE)],
+                               env=dict(os.environ, DISPLAY=game.x_server.display), check=True)
+                window = screen.wait_for_client(rig.TITLE, check=game.exited)
+                game.use_window(window)
+                self.box_with_the_keyboard(game, screen)
+                screen.press("Escape")
+                time.sleep(ESC_HOLD)
+                screen.release("Escape")
+                self.back_in_the_game(game, screen, window)
+                self.assertEqual(self.quit_and_answer(game), 0)
+
+    def test_the_box_killed_by_another_client_leaves_the_game_running(self):
+        for manager in (None, "openbox"):
+            with self.subTest(manager=manager), \
+                    self.session(manager, self.without_wall_texture()) as (game, screen, _):
+                window = screen.wait_for_client(rig.TITLE, check=game.exited)
+                game.use_window(window)
+                box = self.box_with_the_keyboard(game, screen)
+                screen.window(box).kill_client()  # what `xdotool windowkill` does
+                screen.display.sync()
+                self.back_in_the_game(game, screen, window)
+                self.assertEqual(self.quit_and_answer(game), 0)
+
+
+class OnTwoMonitors(OnDesktop):
+    """Two monitors side by side and no window manager: the box opens where
+    the game's window is, not across the join."""
+
+    def test_the_box_lies_on_the_monitor_of_the_game_window(self):
+        with rig.XServer(1280, 480) as outer, desktop.TwoMonitors(outer, 640, 480) as monitors, \
+                tempfile.TemporaryDirectory() as folder, \
+                rig.start_game(rig.options.game, cwd=self.without_wall_texture(),
+                               x_server=monitors,
+                               stderr=os.path.join(folder, "stderr")) as game, \
+                contextlib.closing(desktop.Desktop(monitors.display)) as screen:
+            window = screen.wait_for_client(rig.TITLE, check=game.exited)
+            box = self.box_with_the_keyboard(game, screen)
+            x, _, width, _ = screen.geometry(window)
+            left = 0 if x + width // 2 < 640 else 640
+            box_x, box_y, box_width, box_height = screen.geometry(box)
+            self.assertTrue(left <= box_x and box_x + box_width <= left + 640
+                            and 0 <= box_y and box_y + box_height <= 480,
+                            f"expected the box {box_width}x{box_height}+{box_x}+{box_y} wholly on "
+                            f"the monitor at +{left}+0 that holds the game's window "
+                            f"{screen.geometry(window)}")
+            screen.key("Return")
+            screen.wait_for_focus(window, check=lambda: self.ended(game))
+            screen.key("q")
+            rig.check_report(rig.report_of(game.wait_for_output(rig.REPORT_END)))
+            game.send_console_key()
+            self.assertEqual(game.wait_exit(), 0)
 
 
 if __name__ == "__main__":

@@ -233,7 +233,7 @@ class DebianPackageTest(unittest.TestCase):
     def test_depends_name_every_linked_library(self):
         depends = depends_names(self.field("Depends"))
         binary = self.unpacked(in_usr(ARGS.programdir, "kelvaron"))
-        wanted = {"libc6", "libglut3.12"}
+        wanted = {"libc6", "libglut3.12", "libxinerama1"}  # Xinerama: the box's monitor
         wanted.update(owning_package(library) for library in linked_libraries(binary))
         for package in sorted(wanted):
             with self.subTest(package=package):

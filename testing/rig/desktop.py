@@ -106,18 +106,27 @@ class Desktop:
         return value[0] if value else None
 
     def _keycode(self, name):
-        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
-        if not code:
-            raise RigError(f"no key for {name!r} on this server")
-        return code
+        """The key code for the keysym `name`, and whether Shift is held for
+        it, as for "Q", the second symbol of its key."""
+        keysym = XK.string_to_keysym(name)
+        for code, index in self.display.keysym_to_keycodes(keysym) if keysym else ():
+            if index in (0, 1):
+                return code, index == 1
+        raise RigError(f"no key for {name!r} on this server")
 
     def press(self, name):
         """The key's press through XTEST, to whichever window has the focus."""
-        xtest.fake_input(self.display, X.KeyPress, self._keycode(name))
+        code, shifted = self._keycode(name)
+        if shifted:
+            xtest.fake_input(self.display, X.KeyPress, self._keycode("Shift_L")[0])
+        xtest.fake_input(self.display, X.KeyPress, code)
         self.display.sync()
 
     def release(self, name):
-        xtest.fake_input(self.display, X.KeyRelease, self._keycode(name))
+        code, shifted = self._keycode(name)
+        xtest.fake_input(self.display, X.KeyRelease, code)
+        if shifted:
+            xtest.fake_input(self.display, X.KeyRelease, self._keycode("Shift_L")[0])
         self.display.sync()
 
     def key(self, name):

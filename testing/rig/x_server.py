@@ -11,10 +11,10 @@ import subprocess
 import tempfile
 import time
 
-from Xlib import X, XK, display as xdisplay, error as xerror, protocol
-from Xlib.ext import xtest
+from Xlib import X, error as xerror, protocol
 
 from . import children
+from .desktop import Desktop
 from .pictures import read_xwd
 from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 
@@ -36,7 +36,7 @@ class XServer:
 
     def __init__(self, width=640, height=480, timeout=DEFAULT_TIMEOUT, screen_file=True):
         self.width, self.height = width, height
-        self._x = None  # the harness's own connection, once it asks something
+        self._desktop = None  # the harness's own connection, once it asks something
         self._dir = tempfile.TemporaryDirectory(prefix="kelvaron-x-")
         read_end, write_end = os.pipe()
         self._log = open(os.path.join(self._dir.name, "xvfb.log"), "w+b")
@@ -88,10 +88,10 @@ class XServer:
     def stop(self):
         if self._log.closed:
             return
-        if self._x is not None:
+        if self._desktop is not None:
             with contextlib.suppress(Exception):  # a server already gone, say
-                self._x.close()
-            self._x = None
+                self._desktop.close()
+            self._desktop = None
         children.kill(self._process.pid)
         try:
             self._process.wait(timeout=DEFAULT_TIMEOUT)
@@ -111,78 +111,48 @@ class XServer:
 
     # -- the X client's side ------------------------------------------------------
 
-    def _connection(self):
-        """This harness's own client connection (python-xlib), opened once."""
-        if self._x is None:
-            self._x = xdisplay.Display(self.display)
-        return self._x
-
-    def _window(self, window):
-        return self._connection().create_resource_object("window", window)
-
-    def _name(self, window):
-        """The window's title (WM_NAME, else _NET_WM_NAME), or None."""
-        for name, kind in (("WM_NAME", X.AnyPropertyType), ("_NET_WM_NAME", X.AnyPropertyType)):
-            found = window.get_full_property(self._connection().intern_atom(name), kind)
-            if found is not None and found.value:
-                value = found.value
-                return value.decode(errors="replace") if isinstance(value, bytes) else str(value)
-        return None
-
-    def _children(self, window):
-        """The window's children, none once it is gone."""
-        with contextlib.suppress(*GONE):
-            return window.query_tree().children
-        return []
+    def desktop(self):
+        """The harness's own python-xlib connection to this server (a
+        rig.desktop Desktop), opened once."""
+        if self._desktop is None:
+            self._desktop = Desktop(self.display)
+        return self._desktop
 
     def windows_named(self, name):
         """Ids of the windows titled exactly `name`, at any depth (a window
         manager puts each client inside a frame of its own)."""
-        found, pending = [], [self._connection().screen().root]
-        while pending:
-            for child in self._children(pending.pop()):
-                with contextlib.suppress(*GONE):
-                    if self._name(child) == name:
-                        found.append(child.id)
-                pending.append(child)
-        return found
+        return self.desktop().client_windows(name)
 
     def top_level_windows(self):
         """(id, name, width, height) of each named window on the screen."""
-        windows = []
-        for child in self._children(self._connection().screen().root):
+        desktop, windows, tops = self.desktop(), [], []
+        with contextlib.suppress(*GONE):
+            tops = desktop.root.query_tree().children
+        for child in tops:
+            name = desktop.text_property(child, "WM_NAME")
             with contextlib.suppress(*GONE):
-                name = self._name(child)
                 if name is not None:
                     size = child.get_geometry()
                     windows.append((child.id, name, size.width, size.height))
         return windows
 
     def window_geometry(self, window):
-        """(x, y, width, height) of a window, its border's outer corner on
-        the screen, or None once it is gone."""
-        with contextlib.suppress(*GONE):
-            handle = self._window(window)
-            size = handle.get_geometry()
-            corner = self._connection().screen().root.translate_coords(
-                handle, -size.border_width, -size.border_width)
-            return (corner.x, corner.y, size.width, size.height)
-        return None
+        """(x, y, width, height) of a window on the screen, or None once it
+        is gone."""
+        return self.desktop().geometry(window)
 
     def focused_window(self):
         """The id of the window with the input focus, or None."""
-        focus = self._connection().get_input_focus().focus
-        number = focus if isinstance(focus, int) else focus.id
-        return number if number not in (X.NONE, X.PointerRoot) else None
+        focus = self.desktop().focus()
+        return focus if focus not in (X.NONE, X.PointerRoot) else None
 
     def focus(self, window):
         """Gives `window` the input focus (there is no window manager to)."""
-        handle = self._window(window)
-        handle.set_input_focus(X.RevertToParent, X.CurrentTime, onerror=xerror.CatchError())
-        self._connection().sync()
-        wait_until(f"the input focus on window {window}",
-                   lambda: self.focused_window() == window, DEFAULT_TIMEOUT,
-                   lambda: f"focus on {self.focused_window()}")
+        desktop = self.desktop()
+        desktop.window(window).set_input_focus(X.RevertToParent, X.CurrentTime,
+                                               onerror=xerror.CatchError())
+        desktop.display.sync()
+        desktop.wait_for_focus(window)
 
     def full_screen_window(self, title, timeout=DEFAULT_TIMEOUT, check=lambda: False):
         """Waits for a window titled `title` and for it to cover the whole
@@ -203,38 +173,20 @@ class XServer:
         self.focus(window)
         return window
 
-    def _key_codes(self, name):
-        """The key code of the key named `name` (a keysym name: "Left", "q",
-        "Q", "Escape", "Return", "space", ...), and whether Shift is held
-        for it, as on a keyboard where it is the key's second symbol."""
-        connection = self._connection()
-        keysym = XK.string_to_keysym(name)
-        for code, index in connection.keysym_to_keycodes(keysym) if keysym else ():
-            if index in (0, 1):
-                return code, index == 1
-        raise RigError(f"no key on this server's keyboard gives {name!r}")
-
     def key(self, name):
         """One press and release through XTEST to the focused window, by its
         keysym name ("Left", "q", "Q", "Escape", "Return", ...)."""
-        code, shifted = self._key_codes(name)
-        shift = self._key_codes("Shift_L")[0] if shifted else None
-        connection = self._connection()
-        for kind, key in ((X.KeyPress, shift), (X.KeyPress, code), (X.KeyRelease, code),
-                          (X.KeyRelease, shift)):
-            if key is not None:
-                xtest.fake_input(connection, kind, key)
-        connection.sync()
+        self.desktop().key(name)
 
     def send_close_request(self, window):
         """WM_DELETE_WINDOW in a WM_PROTOCOLS client message to `window`, as a
         window manager sends it when the player closes the window."""
-        connection = self._connection()
+        desktop = self.desktop()
         request = protocol.event.ClientMessage(
-            window=self._window(window), client_type=connection.intern_atom("WM_PROTOCOLS"),
-            data=(32, [connection.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-        self._window(window).send_event(request, event_mask=X.NoEventMask)
-        connection.sync()
+            window=desktop.window(window), client_type=desktop.atom("WM_PROTOCOLS"),
+            data=(32, [desktop.atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        desktop.window(window).send_event(request, event_mask=X.NoEventMask)
+        desktop.display.sync()
 
     # -- the screen -------------------------------------------------------------
 

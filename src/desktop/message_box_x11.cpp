@@ -15,12 +15,15 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +36,20 @@ constexpr int MIN_WIDTH = 240;
 constexpr int BUTTON_WIDTH = 80;
 constexpr int BUTTON_HEIGHT = 26;
 constexpr int KEY_BYTES = 32;  // a key vector: one bit for each of the 256 key codes
+
+// The box's layout above is for "fixed", the default GC's font, 13 pixels
+// high, as fits 96 dpi. A desktop set to more dots per inch (Xft.dpi, as
+// desktops set it for a high-resolution screen) gets the largest of the
+// larger core fonts that xfonts-base installs with X which is no higher than
+// "fixed" scaled to that DPI, and the layout scaled with it.
+constexpr int DEFAULT_DPI = 96;
+constexpr int DEFAULT_FONT_HEIGHT = 13;
+struct CoreFont {
+    const char* name;
+    int height;  // pixels, ascent and descent together
+};
+constexpr CoreFont LARGER_FONTS[] = {
+    {"12x24", 24}, {"10x20", 20}, {"9x18", 18}, {"8x16", 16}, {"7x14", 14}};
 
 // Where the game's window is and which window it is; empty and None until
 // the game has said.
@@ -50,7 +67,13 @@ struct MessageWindow {
     Window window;
     Window owner;  // the game's window, or None
     GC gc;
-    XFontStruct* font;  // metrics of the GC's font, for layout only
+    XFontStruct* font;  // metrics of the GC's font
+    bool own_font;      // font and gc were made for this box, for a high DPI
+    int margin;         // the layout, scaled with the font
+    int line_gap;
+    int min_width;
+    int button_width;
+    int button_height;
     std::vector<std::string> lines;
     int width;
     int height;
@@ -183,15 +206,10 @@ Area place_box(Display* display, Window owner, int width, int height)
                       &window_x, &window_y, &buttons);
     }
     const Area monitor = monitor_at(display, centre_x, centre_y);
-    Area box{centre_x - width / 2, centre_y - height / 2,
-             width < monitor.width ? width : monitor.width,
-             height < monitor.height ? height : monitor.height};
-    if (box.x + box.width > monitor.x + monitor.width)
-        box.x = monitor.x + monitor.width - box.width;
-    if (box.y + box.height > monitor.y + monitor.height)
-        box.y = monitor.y + monitor.height - box.height;
-    if (box.x < monitor.x) box.x = monitor.x;
-    if (box.y < monitor.y) box.y = monitor.y;
+    Area box{0, 0, std::min(width, monitor.width), std::min(height, monitor.height)};
+    box.x = std::clamp(centre_x - box.width / 2, monitor.x, monitor.x + monitor.width - box.width);
+    box.y =
+        std::clamp(centre_y - box.height / 2, monitor.y, monitor.y + monitor.height - box.height);
     return box;
 }
 
@@ -201,18 +219,71 @@ int text_width(const MessageWindow& box, const std::string& line)
     return XTextWidth(box.font, line.c_str(), static_cast<int>(line.size()));
 }
 
+// Xft.dpi from the resource database that xrdb keeps on the screen; 96
+// where none is set or it makes no sense.
+int desktop_dpi(Display* display)
+{
+    const char* resources = XResourceManagerString(display);
+    if (!resources) return DEFAULT_DPI;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    char* type = nullptr;
+    XrmValue value{};
+    double dpi = DEFAULT_DPI;
+    if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        const std::string text(value.addr, value.size);
+        char* end = nullptr;
+        const double read = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && read >= 1 && read <= 10 * DEFAULT_DPI) dpi = read;
+    }
+    if (database) XrmDestroyDatabase(database);
+    return static_cast<int>(dpi);
+}
+
+// The default GC's font, or for a higher DPI a larger core font in a GC of
+// the box's own.
+void choose_font(MessageWindow* box)
+{
+    Display* display = box->display;
+    const int screen = DefaultScreen(display);
+    const int wanted = DEFAULT_FONT_HEIGHT * desktop_dpi(display) / DEFAULT_DPI;
+    for (const CoreFont& font : LARGER_FONTS) {
+        if (font.height > wanted) continue;
+        box->font = XLoadQueryFont(display, font.name);
+        if (!box->font) continue;  // not installed on this server
+        XGCValues values{};
+        values.foreground = BlackPixel(display, screen);
+        values.background = WhitePixel(display, screen);
+        values.font = box->font->fid;
+        box->gc = XCreateGC(display, RootWindow(display, screen),
+                            GCForeground | GCBackground | GCFont, &values);
+        box->own_font = true;
+        return;
+    }
+    box->gc = DefaultGC(display, screen);
+    box->font = XQueryFont(display, XGContextFromGC(box->gc));
+}
+
 void measure(MessageWindow* box)
 {
+    const int height = box->own_font ? box->font->ascent + box->font->descent : DEFAULT_FONT_HEIGHT;
+    const auto scaled = [height](int length) { return length * height / DEFAULT_FONT_HEIGHT; };
+    box->margin = scaled(MARGIN);
+    box->line_gap = scaled(LINE_GAP);
+    box->min_width = scaled(MIN_WIDTH);
+    box->button_width = scaled(BUTTON_WIDTH);
+    box->button_height = scaled(BUTTON_HEIGHT);
     box->ascent = box->font ? box->font->ascent : 10;
-    box->line_height = box->ascent + (box->font ? box->font->descent : 3) + LINE_GAP;
+    box->line_height = box->ascent + (box->font ? box->font->descent : 3) + box->line_gap;
     int widest = 0;
     for (const std::string& line : box->lines) {
         const int width = text_width(*box, line);
         widest = width > widest ? width : widest;
     }
     const int text_height = static_cast<int>(box->lines.size()) * box->line_height;
-    box->width = widest + 2 * MARGIN > MIN_WIDTH ? widest + 2 * MARGIN : MIN_WIDTH;
-    box->height = MARGIN + text_height + MARGIN + BUTTON_HEIGHT + MARGIN;
+    const int margin = box->margin;
+    box->width = widest + 2 * margin > box->min_width ? widest + 2 * margin : box->min_width;
+    box->height = margin + text_height + margin + box->button_height + margin;
 }
 
 void set_title(Display* display, Window window, const char* caption)
@@ -276,38 +347,38 @@ void create_window(MessageWindow* box, const char* caption)
 
 int button_left(const MessageWindow& box)
 {
-    return (box.width - BUTTON_WIDTH) / 2;
+    return (box.width - box.button_width) / 2;
 }
 
 int button_top(const MessageWindow& box)
 {
-    return box.height - MARGIN - BUTTON_HEIGHT;
+    return box.height - box.margin - box.button_height;
 }
 
 bool on_button(const MessageWindow& box, int x, int y)
 {
-    return x >= button_left(box) && x < button_left(box) + BUTTON_WIDTH && y >= button_top(box) &&
-           y < button_top(box) + BUTTON_HEIGHT;
+    return x >= button_left(box) && x < button_left(box) + box.button_width &&
+           y >= button_top(box) && y < button_top(box) + box.button_height;
 }
 
 void draw(const MessageWindow& box)
 {
     Display* display = box.display;
     XClearWindow(display, box.window);
-    int baseline = MARGIN + box.ascent;
+    int baseline = box.margin + box.ascent;
     for (const std::string& line : box.lines) {
-        XDrawString(display, box.window, box.gc, MARGIN, baseline, line.c_str(),
+        XDrawString(display, box.window, box.gc, box.margin, baseline, line.c_str(),
                     static_cast<int>(line.size()));
         baseline += box.line_height;
     }
     const int left = button_left(box), top = button_top(box);
-    XDrawRectangle(display, box.window, box.gc, left, top, BUTTON_WIDTH - 1, BUTTON_HEIGHT - 1);
+    const int width = box.button_width, height = box.button_height;
+    XDrawRectangle(display, box.window, box.gc, left, top, width - 1, height - 1);
     if (box.button_armed)
-        XDrawRectangle(display, box.window, box.gc, left + 2, top + 2, BUTTON_WIDTH - 5,
-                       BUTTON_HEIGHT - 5);
+        XDrawRectangle(display, box.window, box.gc, left + 2, top + 2, width - 5, height - 5);
     const std::string ok = "OK";
-    XDrawString(display, box.window, box.gc, left + (BUTTON_WIDTH - text_width(box, ok)) / 2,
-                top + (BUTTON_HEIGHT + box.ascent) / 2 - 1, ok.c_str(), 2);
+    XDrawString(display, box.window, box.gc, left + (width - text_width(box, ok)) / 2,
+                top + (height + box.ascent) / 2 - 1, ok.c_str(), 2);
 }
 
 // Focus goes to the box once the server has made it viewable; before that
@@ -470,8 +541,7 @@ void show_message_box(const char* caption, const char* text)
     box.display = display;
     box.owner = box_owner;
     box.lines = split_lines(text);
-    box.gc = DefaultGC(display, DefaultScreen(display));
-    box.font = XQueryFont(display, XGContextFromGC(box.gc));
+    choose_font(&box);
     measure(&box);
     create_window(&box, caption ? caption : "");
     XMapRaised(display, box.window);
@@ -483,7 +553,12 @@ void show_message_box(const char* caption, const char* text)
         if (!box.destroyed) XDestroyWindow(display, box.window);
         return_focus(display, box.owner, previous_focus, previous_revert);
     }
-    if (box.font) XFreeFontInfo(nullptr, box.font, 1);
+    if (box.own_font) {
+        XFreeGC(display, box.gc);
+        XFreeFont(display, box.font);
+    } else if (box.font) {
+        XFreeFontInfo(nullptr, box.font, 1);
+    }
     XCloseDisplay(display);
     XSetIOErrorHandler(previous_io_error_handler);
     box_connection = nullptr;

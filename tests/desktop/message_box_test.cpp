@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -344,6 +345,42 @@ TEST_F(MessageBox, ClosesOnTheReleaseOfAKeyItSawPressed)
         run_command("xdotool mouseup 1");
         EXPECT_EQ(wait_for_exit(child), 0) << c.name;
     }
+}
+
+// A desktop set to 192 dpi (Xft.dpi, as xrdb keeps it on the screen) gets
+// text twice as large, in the core font of that size, and the box with it.
+TEST_F(MessageBox, GrowsWithTheDesktopDpi)
+{
+    struct Case {
+        const char* resources;  // RESOURCE_MANAGER, or null for none
+        int least_height;       // of the box, in pixels
+        int most_height;
+    };
+    const Case cases[] = {
+        {nullptr, 80, 100}, {"Xft.dpi:\t96\n", 80, 100}, {"Xft.dpi:\t192\n", 160, 200}};
+    const Window root = DefaultRootWindow(display);
+    for (const Case& c : cases) {
+        const std::string name = c.resources ? c.resources : "no resources";
+        if (c.resources)
+            XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(c.resources),
+                            static_cast<int>(std::strlen(c.resources)));
+        else
+            XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+        XSync(display, False);
+        pid_t child = 0;
+        const Window box = show_box(&child);
+        if (box != None) {
+            XWindowAttributes attributes;
+            XGetWindowAttributes(display, box, &attributes);
+            EXPECT_GE(attributes.height, c.least_height) << name;
+            EXPECT_LE(attributes.height, c.most_height) << name;
+        }
+        run_command("xdotool key Return");
+        EXPECT_EQ(wait_for_exit(child), 0) << name;
+    }
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+    XSync(display, False);
 }
 
 // Without any display the box is skipped; the message already went to

@@ -19,8 +19,7 @@ from . import children
 from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 
 # Each window manager and the root window property it sets last in its
-# start-up: a window mapped before that may never be managed (openbox
-# passes over a map request that comes while it takes over the screen).
+# start-up, once it has taken over the screen and the windows already there.
 READY_PROPERTY = {"openbox": "_NET_CLIENT_LIST", "fluxbox": "_NET_ACTIVE_WINDOW"}
 WINDOW_MANAGERS = tuple(READY_PROPERTY)
 

@@ -145,6 +145,9 @@ Game:
                             "socket:[123]", "/dev/pts/4"), None if closed
   ignored_signals() -> {signal numbers} the game ignores now (/proc SigIgn)
   job                       with job_control, the game's Shell (else None)
+  terminal                  the pty's Terminal (terminal.py): spawned by
+                            ptyprocess, read through pexpect; .fd, .pid (the
+                            game's, or the shell's), .write(text), .status()
 
 THE PLAYER'S SHELL (shell.py)
 Shell: bash -i in a Terminal, from its first prompt on. Its prompt is

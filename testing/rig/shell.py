@@ -179,13 +179,13 @@ class Shell:
         return STOPPED_BY.get(state[1]) if state else None
 
     def foreground(self):
-        """fg: the shell gives the job the terminal and continues it; back
-        once the shell has written the job's command line."""
-        start = self._looked
+        """fg: back once the shell has given the job the terminal, which it
+        does after its line editor has put the terminal back as it was."""
         self.type("fg\n")
-        self.terminal.wait_for(lambda text: text.count("\n", start) >= 2,
-                               "the shell to bring the job to the foreground",
-                               check=self._raise_if_ended)
+        wait_until("the shell to bring the job to the foreground",
+                   lambda: os.tcgetpgrp(self.terminal.fd) == self.job_pid
+                   or self._raise_if_ended() or self._raise_if_job_gone(),
+                   last_seen=lambda: f"foreground group {os.tcgetpgrp(self.terminal.fd)}")
         self._foreground = True
 
     def background(self):

@@ -32,6 +32,9 @@ options             those paths (options.game, .assets, .seed_tool, .artifacts)
 artifact_path(name) -> where to keep a file for people to see after the run,
     or None when the run keeps none (no --artifacts); keep_picture(image,
     name) saves a PNG there, keep_file(path, name) copies a file there.
+texture_folder(case, textures=("1.bmp", "2.bmp")) -> a working folder with
+    copies of those textures from --assets, open to every user, removed when
+    the test case ends.
 
 THE GAME (game.py)
 start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 480),
@@ -291,7 +294,8 @@ from .report import (BANNER, BEST, CONGRATULATE, DEDICATION, LOADED, LOADING, RE
                      SEPARATOR, SERIES, FreeLine, after_report, check_report,
                      expected_report, replay_line, report_of, report_problems,
                      shortest_line, your_path_line)
-from .running import artifact_path, keep_file, keep_picture, options, run_tests
+from .running import (artifact_path, keep_file, keep_picture, options, run_tests,
+                      texture_folder)
 from .traced import Scene, Traced, differences, marked, trace_scene
 from .shell import Shell, settings_from_stty
 from .seeds import (CELL_OPEN, CELL_WALL, DIRECTIONS, MAZE_SIZE, OPPOSITE,
@@ -308,7 +312,7 @@ __all__ = [
     "BANNER", "BEST", "CONGRATULATE", "DEDICATION", "LOADED", "LOADING", "REPORT_END",
     "SEPARATOR", "SERIES", "FreeLine", "after_report", "check_report", "expected_report",
     "replay_line", "report_of", "report_problems", "shortest_line", "your_path_line",
-    "artifact_path", "keep_file", "keep_picture", "options", "run_tests",
+    "artifact_path", "keep_file", "keep_picture", "options", "run_tests", "texture_folder",
     "CELL_OPEN", "CELL_WALL", "DIRECTIONS", "MAZE_SIZE", "OPPOSITE", "distances_from",
     "is_open", "maze_for_seed", "open_directions", "parse_seed_tool", "shortest_route",
     "Shell", "settings_from_stty",

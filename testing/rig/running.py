@@ -6,6 +6,7 @@ import argparse
 import os
 import shutil
 import sys
+import tempfile
 import unittest
 
 # The paths from the test's command line, once run_tests has read them; the
@@ -44,3 +45,18 @@ def keep_file(source, name):
     path = artifact_path(name)
     if path and os.path.exists(source):
         shutil.copyfile(source, path)
+
+
+def texture_folder(case, textures=("1.bmp", "2.bmp")):
+    """A working folder for the game holding copies of the named textures
+    from --assets (leave one out and its box opens), open to every user, as
+    a case that runs the game as nobody needs; removed when `case` ends."""
+    folder = tempfile.mkdtemp(prefix="kelvaron-textures-")
+    case.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+    os.chmod(folder, 0o755)
+    for name in textures:
+        source = os.path.join(options.assets, name)
+        case.assertTrue(os.path.isfile(source), f"expected the texture {source}, found none")
+        shutil.copyfile(source, os.path.join(folder, name))
+        os.chmod(os.path.join(folder, name), 0o644)
+    return folder

@@ -10,7 +10,6 @@ managers and docks.
 
 import contextlib
 import os
-import shutil
 import socket
 import subprocess
 import tempfile
@@ -77,12 +76,8 @@ class OnDesktop(unittest.TestCase):
         return window
 
     def without_wall_texture(self):
-        """A working directory holding the floor texture only: the box opens."""
-        folder = tempfile.mkdtemp(prefix="kelvaron-desktop-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        shutil.copyfile(os.path.join(rig.options.assets, "2.bmp"),
-                        os.path.join(folder, "2.bmp"))
-        return folder
+        """A working folder with the floor texture only: the box opens."""
+        return rig.texture_folder(self, ["2.bmp"])
 
     def box_with_the_keyboard(self, game, screen):
         """The Error box once it is shown and holds the keyboard."""

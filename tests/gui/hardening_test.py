@@ -95,19 +95,6 @@ BAD_TEXTURES = [
 
 class Hardening(unittest.TestCase):
 
-    def working_dir(self):
-        """A temporary working directory holding both good textures, open to
-        every user (the unreadable case runs the game as nobody)."""
-        folder = tempfile.mkdtemp(prefix="kelvaron-hardening-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        os.chmod(folder, 0o755)
-        for name in ("1.bmp", "2.bmp"):
-            source = os.path.join(rig.options.assets, name)
-            self.assertTrue(os.path.isfile(source), f"expected the texture {source}, found none")
-            shutil.copyfile(source, os.path.join(folder, name))
-            os.chmod(os.path.join(folder, name), 0o644)
-        return folder
-
     def stderr_file(self):
         """A file outside the working directory for the game's standard error."""
         handle, path = tempfile.mkstemp(prefix="kelvaron-stderr-")
@@ -203,7 +190,7 @@ class Faults(Hardening):
     def test_bad_textures(self):
         for name, bad_file, make, messages in BAD_TEXTURES:
             with self.subTest(name):
-                folder = self.working_dir()
+                folder = rig.texture_folder(self)
                 os.remove(os.path.join(folder, bad_file))
                 make(os.path.join(folder, bad_file))
                 stderr_path = self.stderr_file()
@@ -221,7 +208,7 @@ class Faults(Hardening):
                         f"with a {SPARSE_SIZE}-byte texture, got {read}")
 
     def test_both_textures_missing_give_two_boxes_in_turn(self):
-        folder = self.working_dir()
+        folder = rig.texture_folder(self)
         for name in ("1.bmp", "2.bmp"):
             os.remove(os.path.join(folder, name))
         stderr_path = self.stderr_file()
@@ -230,7 +217,7 @@ class Faults(Hardening):
                                        [open_message("1.bmp"), open_message("2.bmp")])
 
     def test_unreadable_texture(self):
-        folder = self.working_dir()
+        folder = rig.texture_folder(self)
         wall = os.path.join(folder, "1.bmp")
         os.chmod(wall, 0)
         as_user = NOBODY if os.geteuid() == 0 else ()
@@ -305,10 +292,10 @@ class Memory(Hardening):
                 self.assertTrue(game.step(direction, VALGRIND_TIMEOUT),
                                 f"expected {direction} to be open")
             return self.quit_and_finish(game, VALGRIND_TIMEOUT)
-        self.run_under_memcheck(self.working_dir(), play, "memcheck_game.log")
+        self.run_under_memcheck(rig.texture_folder(self), play, "memcheck_game.log")
 
     def test_the_message_box_path_has_no_memory_error_and_no_definite_leak(self):
-        folder = self.working_dir()
+        folder = rig.texture_folder(self)
         os.remove(os.path.join(folder, "1.bmp"))
 
         def play(game):
@@ -330,7 +317,7 @@ class LongPlay(Hardening):
         arrow that moved or counted anything shows at the next step. The walk
         never steps on the goal, which would end the game early."""
         arrows = random.Random(LONG_PLAY_RANDOM_SEED)
-        with rig.start_game(rig.options.game, cwd=self.working_dir(),
+        with rig.start_game(rig.options.game, cwd=rig.texture_folder(self),
                             args=("--seed", str(LONG_PLAY_SEED))) as game:
             game.window()
             maze = game.read_maze()
@@ -376,7 +363,7 @@ class LongPlay(Hardening):
 class WindowClosed(Hardening):
 
     def test_a_close_request_ends_through_glut_with_the_terminal_untouched(self):
-        with rig.start_game(rig.options.game, cwd=self.working_dir()) as game:
+        with rig.start_game(rig.options.game, cwd=rig.texture_folder(self)) as game:
             window = game.window()
             settings_before = game.terminal_settings()
             self.assertTrue(game.step(self.open_neighbour(game)))

@@ -7,9 +7,7 @@ nowhere, and the display given on its command line.
 """
 
 import os
-import shutil
 import signal
-import tempfile
 import unittest
 
 import rig
@@ -34,14 +32,6 @@ class Caller(unittest.TestCase):
     def start(self, **options):
         options.setdefault("cwd", rig.options.assets)
         return rig.start_game(rig.options.game, **options)
-
-    def without_wall_texture(self):
-        """A working directory holding the floor texture only."""
-        folder = tempfile.mkdtemp(prefix="kelvaron-streams-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        shutil.copyfile(os.path.join(rig.options.assets, "2.bmp"),
-                        os.path.join(folder, "2.bmp"))
-        return folder
 
     def quit_and_answer(self, game):
         """q in the window, the console key once the game waits for it; the
@@ -171,7 +161,7 @@ class Streams(Caller):
     def test_closed_standard_error_and_a_missing_texture(self):
         # The loader's message went into the X stream: the game never filled
         # the screen and q did nothing.
-        with self.start(cwd=self.without_wall_texture(), stderr=rig.CLOSED) as game:
+        with self.start(cwd=rig.texture_folder(self, ["2.bmp"]), stderr=rig.CLOSED) as game:
             self.dismiss_box_on(game.x_server, game)
             status = self.quit_and_answer(game)
             output = game.output
@@ -186,7 +176,7 @@ class Display(Caller):
         for name, other_display in (("$DISPLAY unset", False), ("$DISPLAY another server", True)):
             with self.subTest(name), rig.XServer() as other:
                 env = {"DISPLAY": other.display} if other_display else {}
-                with self.start(cwd=self.without_wall_texture(), display_by_option=True,
+                with self.start(cwd=rig.texture_folder(self, ["2.bmp"]), display_by_option=True,
                                 env=env) as game:
                     self.dismiss_box_on(game.x_server, game, other if other_display else None)
                     status = self.quit_and_answer(game)

@@ -24,7 +24,11 @@
 
 namespace {
 
+// Seeds 1 to 300 in blocks, each a test of its own, so that ctest runs the
+// blocks side by side: under the sanitizers the baseline's floods are slow,
+// and one test of all 300 would be the last to finish by far.
 constexpr uint32_t MATCHED_SEEDS = 300;
+constexpr uint32_t SEEDS_PER_BLOCK = 50;
 
 // Rows and columns 1 to 41 of the scratch grids: the part the routines
 // write. Row 0 and column 0 are compared too, since neither may write them.
@@ -36,9 +40,12 @@ void expect_same_scratch(const char* what, uint32_t seed)
                 << what << ": work_maze[" << row << "][" << col << "], seed " << seed;
 }
 
-TEST(BaselineMatch, GenerationGivesTheSameMazeStartGoalPathMarksAndDraws)
+class BaselineMatchBlock : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(BaselineMatchBlock, GenerationGivesTheSameMazeStartGoalPathMarksAndDraws)
 {
-    for (uint32_t seed = 1; seed <= MATCHED_SEEDS; ++seed) {
+    const uint32_t first = GetParam();
+    for (uint32_t seed = first; seed < first + SEEDS_PER_BLOCK; ++seed) {
         std::memset(work_maze, 0, sizeof work_maze);
         std::memset(baseline::work_maze, 0, sizeof baseline::work_maze);
 
@@ -60,6 +67,12 @@ TEST(BaselineMatch, GenerationGivesTheSameMazeStartGoalPathMarksAndDraws)
         ASSERT_EQ(next_draw, baseline_next_draw) << "random state after generation, seed " << seed;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BaselineMatchBlock,
+                         ::testing::Range(uint32_t{1}, MATCHED_SEEDS + 1, SEEDS_PER_BLOCK),
+                         [](const ::testing::TestParamInfo<uint32_t>& block) {
+                             return "From" + std::to_string(block.param);
+                         });
 
 TEST(BaselineMatch, EveryWallTestOfMidGenerationMazesAgrees)
 {

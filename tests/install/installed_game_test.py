@@ -7,7 +7,7 @@ tests' shared fixture), into a prefix, through DESTDIR, into a prefix that
 is then moved and reached through a symbolic link, and by hand as the README
 says (the release preset built in an export of the tree, installed into
 ~/.local of a fresh home with Debian's /etc/skel files). Each installed
-launcher is started through the harness (testing/rig) from an empty folder,
+launcher is started through the harness (tests/support/rig) from an empty folder,
 on one private X server, in a pty of its own (the ~/.local one through a
 login shell, by the name the desktop entry gives, as a desktop session
 would); the test checks that the textures load (no message box), the window

@@ -158,7 +158,7 @@ TEST(BaselineMatch, TenThousandSeedsGiveTheBaselinesStoredOutcomes)
         }
         FAIL() << "seeds " << block.first << " to " << block.first + block.count - 1
                << " match the baseline run now, but not the stored digest: regenerate "
-               << KELVARON_BASELINE_DIGESTS << " with testing/baseline_digests";
+               << KELVARON_BASELINE_DIGESTS << " with tests/support/baseline_digests";
     }
 }
 

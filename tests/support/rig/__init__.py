@@ -8,7 +8,7 @@ library, Debian's python3-pexpect (with ptyprocess) for terminals and
 python3-xlib for the X server (so run it with Debian's /usr/bin/python3);
 the outside tools are bash, Xvfb, nm (binutils) and libfaketime. Tests
 find it through PYTHONPATH (CTest sets it); scripts in tools/ and fuzz/ put
-testing/ on sys.path themselves.
+tests/support/ on sys.path themselves.
 
     import rig
 
@@ -229,7 +229,7 @@ window_manager(server, name) runs openbox or fluxbox (WINDOW_MANAGERS) on a
 THE MAZE AND THE SEED TOOL (seeds.py)
 MAZE_SIZE, CELL_WALL, CELL_OPEN; DIRECTIONS {arrow name: (dx, dz)}, OPPOSITE
 maze_for_seed(tool, seed) -> {"seed", "maze", "start", "goal", "shortest"}
-    from the seed tool (testing/maze_for_seed), as generated in-process;
+    from the seed tool (tests/support/maze_for_seed), as generated in-process;
     parse_seed_tool(text) reads the same from its output.
 shortest_route(maze, start, goal) -> arrow names of one shortest route,
     found here by its own breadth-first search, or None.

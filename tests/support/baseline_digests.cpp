@@ -26,7 +26,7 @@ constexpr uint32_t BLOCK = 100;
 int main()
 {
     std::printf("# SPDX-License-Identifier: MIT\n");
-    std::printf("# The plain baseline's generation, digested (testing/baseline_digests).\n");
+    std::printf("# The plain baseline's generation, digested (tests/support/baseline_digests).\n");
     std::printf("# first_seed seed_count fnv1a64\n");
     for (const SeedRange& range : RANGES)
         for (uint32_t offset = 0; offset < range.count; offset += BLOCK) {

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """The maze as the tests see it: its cells and directions, the seed tool's
-output (testing/maze_for_seed, the game's own generator run for one seed),
+output (tests/support/maze_for_seed, the game's own generator run for one seed),
 and a breadth-first search of our own to walk it."""
 
 import collections

@@ -40,6 +40,7 @@ int main(int argc, char** argv)
         generate_maze();
     // Told now, not with the report: GLUT may end the program without one.
     tell_lost_standard_output("the progress lines");
+    end_game_when_display_lost(end_game_display_lost);
     int glut_argc = command.glut_argc;  // argv now starts with GLUT's own options
     glutInit(&glut_argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);

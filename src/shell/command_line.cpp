@@ -103,11 +103,25 @@ CommandLine usage_error(const char* problem, const char* argument)
 
 constexpr wchar_t LAST_CODE_POINT = 0x10ffff;
 
-// Control characters: C0, DEL, and C1, which many terminals obey (0x9b
-// starts a control sequence there).
+struct CodeRange {
+    wchar_t first, last;
+};
+
+// What a terminal may obey rather than show: C0 and DEL; C1 (0x9b starts a
+// control sequence in many terminals); and the bidirectional controls, with
+// which a terminal that lays out right-to-left text would turn the rest of
+// the line round: the Arabic letter mark, the left-to-right and
+// right-to-left marks, the embeddings, overrides and their pop, the isolates.
+constexpr CodeRange CONTROLS[] = {
+    {0x00, 0x1f},     {0x7f, 0x9f},     {0x061c, 0x061c},
+    {0x200e, 0x200f}, {0x202a, 0x202e}, {0x2066, 0x2069},
+};
+
 bool is_control(wchar_t code)
 {
-    return code < 0x20 || (code >= 0x7f && code <= 0x9f);
+    for (const CodeRange& range : CONTROLS)
+        if (code >= range.first && code <= range.last) return true;
+    return false;
 }
 
 // The length of the UTF-8 character at the start of text[0 .. length), or 0

@@ -70,6 +70,8 @@ class Options(unittest.TestCase):
             (("--seed42",), "'--seed42'"),
             # A C1 control, which many terminals obey, escaped; a letter kept.
             (("\u0440\u009b2J",), "'\u0440\\xc2\\x9b2J'"),
+            # A right-to-left override, which would turn the rest of the line round.
+            (("--x\u202egnp.",), "'--x\\xe2\\x80\\xaegnp.'"),
         ]
         for args, named in cases:
             with self.subTest(args=shown(args)):

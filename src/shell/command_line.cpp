@@ -8,11 +8,15 @@
 #include <locale.h>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
 #ifndef KELVARON_VERSION
 #error "the build defines KELVARON_VERSION, the project's version"
+#endif
+#ifndef KELVARON_DATA_MISSING_VARIABLE
+#error "the build defines KELVARON_DATA_MISSING_VARIABLE, which the launcher sets"
 #endif
 
 namespace {
@@ -233,4 +237,17 @@ int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* e
     case ACTION_PLAY: break;
     }
     return 0;
+}
+
+const char* missing_data_folder()
+{
+    const char* folder = std::getenv(KELVARON_DATA_MISSING_VARIABLE);
+    return folder && *folder ? folder : nullptr;
+}
+
+int tell_missing_data_folder(const char* folder, std::FILE* err)
+{
+    std::fprintf(err, "kelvaron: the game data folder %s is missing\n", folder);
+    std::fflush(err);
+    return 1;
 }

@@ -271,8 +271,9 @@ class InstalledGameTest(unittest.TestCase):
                                  f"{found.stdout!r}")
 
     def test_launcher_without_its_data_or_program(self):
-        # The usage and the version need no data; anything else does. The
-        # launcher names what is missing by its plain path, without "..".
+        # The program judges its command line: the usage, the version and a
+        # usage error need no data; a game does. The launcher names what is
+        # missing by its plain path, without "..".
         program_dir = os.path.join(ARGS.build, "src", "shell")
         with tempfile.TemporaryDirectory() as root:
             prefix = os.path.join(os.path.realpath(root), "prefix")
@@ -294,6 +295,9 @@ class InstalledGameTest(unittest.TestCase):
                 ("data", ("--version",), 0, "", True),
                 ("data", ("--seed", "7", "-display", ":5", "--version"), 0, "", True),
                 ("data", ("--bogus", "--version"), 2, None, True),
+                ("data", ("--bogus",), 2, None, True),
+                ("data", ("--seed",), 2, None, True),
+                ("data", ("--seed", "-display"), 2, None, True),  # the seed is bad
                 ("program", ("--version",), 127, no_program, False),
             ]
             for gone, args, status, errors, as_program in cases:

@@ -379,7 +379,6 @@ class WindowClosed(Hardening):
         self.assertNotIn(rig.SEPARATOR, output, f"expected no report, got {output!r}")
 
 
-
 class DisplayLost(Hardening):
     """The X server gone while the game plays, or while an Error box waits:
     no report, since the game did not end, but the game's own word of it and

@@ -6,11 +6,13 @@
 #include "shell/command_line.h"
 
 #include <locale.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 
 #ifndef KELVARON_VERSION
 #error "the build defines KELVARON_VERSION, the project's version"
@@ -123,9 +125,9 @@ constexpr CodeRange CONTROLS[] = {
 
 bool is_control(wchar_t code)
 {
-    for (const CodeRange& range : CONTROLS)
-        if (code >= range.first && code <= range.last) return true;
-    return false;
+    return std::any_of(std::begin(CONTROLS), std::end(CONTROLS), [code](const CodeRange& range) {
+        return code >= range.first && code <= range.last;
+    });
 }
 
 // The length of the UTF-8 character at the start of text[0 .. length), or 0

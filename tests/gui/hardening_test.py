@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The real game under stress: a whole game under valgrind's memcheck, a long
 random walk before a win, textures that are missing, unreadable, not files,
-huge or of an unknown kind, and the window closed by the window system.
+huge or of an unknown kind, the window closed by the window system, and the
+X server gone in play or under an Error box.
 
     hardening_test.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
                       [unittest names, e.g. Faults.test_bad_textures]

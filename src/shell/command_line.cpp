@@ -6,13 +6,19 @@
 #include "shell/command_line.h"
 
 #include <locale.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 
 #ifndef KELVARON_VERSION
 #error "the build defines KELVARON_VERSION, the project's version"
+#endif
+#ifndef KELVARON_DATA_MISSING_VARIABLE
+#error "the build defines KELVARON_DATA_MISSING_VARIABLE, which the launcher sets"
 #endif
 
 namespace {
@@ -103,11 +109,25 @@ CommandLine usage_error(const char* problem, const char* argument)
 
 constexpr wchar_t LAST_CODE_POINT = 0x10ffff;
 
-// Control characters: C0, DEL, and C1, which many terminals obey (0x9b
-// starts a control sequence there).
+struct CodeRange {
+    wchar_t first, last;
+};
+
+// What a terminal may obey rather than show: C0 and DEL; C1 (0x9b starts a
+// control sequence in many terminals); and the bidirectional controls, with
+// which a terminal that lays out right-to-left text would turn the rest of
+// the line round: the Arabic letter mark, the left-to-right and
+// right-to-left marks, the embeddings, overrides and their pop, the isolates.
+constexpr CodeRange CONTROLS[] = {
+    {0x00, 0x1f},     {0x7f, 0x9f},     {0x061c, 0x061c},
+    {0x200e, 0x200f}, {0x202a, 0x202e}, {0x2066, 0x2069},
+};
+
 bool is_control(wchar_t code)
 {
-    return code < 0x20 || (code >= 0x7f && code <= 0x9f);
+    return std::any_of(std::begin(CONTROLS), std::end(CONTROLS), [code](const CodeRange& range) {
+        return code >= range.first && code <= range.last;
+    });
 }
 
 // The length of the UTF-8 character at the start of text[0 .. length), or 0
@@ -219,4 +239,17 @@ int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* e
     case ACTION_PLAY: break;
     }
     return 0;
+}
+
+const char* missing_data_folder()
+{
+    const char* folder = std::getenv(KELVARON_DATA_MISSING_VARIABLE);
+    return folder && *folder ? folder : nullptr;
+}
+
+int tell_missing_data_folder(const char* folder, std::FILE* err)
+{
+    std::fprintf(err, "kelvaron: the game data folder %s is missing\n", folder);
+    std::fflush(err);
+    return 1;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The game's command line, read before the maze is generated or GLUT is
 // touched: its own options (--help, --version, --seed N), GLUT's X options
-// handed on to glutInit as they came, and a usage error for anything else.
+// handed on to glutInit as they came, and a usage error for anything else;
+// and the launcher's word that the game's data folder is missing, which
+// counts only once the command line says to play.
 // Reading is pure: arguments in, a decision out. Answering a decision that
 // ends the program writes to the streams it is given, so tests can hand it a
 // buffer or /dev/full.
@@ -37,3 +39,12 @@ CommandLine read_command_line(int argc, char** argv);
 // 0 once the usage or version is written, 1 if that write failed (said on
 // `err`), 2 after a usage error's line on `err`.
 int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* err);
+
+// The game's data folder as the launcher looked for it, when it found none
+// there (from the environment); null when it found it, or when the program
+// was started without the launcher.
+const char* missing_data_folder();
+
+// Tells on `err` that the data folder is missing, naming it, and gives the
+// exit status, 1.
+int tell_missing_data_folder(const char* folder, std::FILE* err);

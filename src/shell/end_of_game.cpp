@@ -7,6 +7,7 @@
 #include "shell/end_of_game.h"
 
 #include <GL/freeglut.h>
+#include <unistd.h>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,17 @@ void print_replay_line(std::FILE* err, uint32_t seed)
         err, "kelvaron: seed %" PRIu32 "; play this maze again with kelvaron --seed %" PRIu32 "\n",
         seed, seed);
     std::fflush(err);
+}
+
+void end_game_display_lost(const char* display_name)
+{
+    std::fprintf(stderr, "kelvaron: the X display %s was lost; the game cannot go on\n",
+                 display_name);
+    print_replay_line(stderr, maze_seed);
+    // Not exit: the GL library's teardown at exit would go on talking to the
+    // dead connection, and Xlib would fill standard error with its own words.
+    std::fflush(stdout);
+    _exit(1);
 }
 
 void keyboard(unsigned char key, int, int)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Kelvaron 2: start-up. Closed standard streams are filled before anything
 // opens. The command line is read next, so --help, --version and a usage
-// error end the program before anything else happens. Then the maze is
+// error end the program before anything else happens, with or without the
+// data folder; a game without it ends right after. Then the maze is
 // generated, on the console, before GLUT is touched; then the window, the
 // render state, the callbacks and the textures come to life in that order,
 // so the first frame finds everything ready. The GLUT main loop never
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     if (!fill_closed_standard_streams()) return 1;  // nowhere safe to open anything
     const CommandLine command = read_command_line(argc, argv);
     if (command.action != ACTION_PLAY) return answer_command_line(command, stdout, stderr);
+    if (const char* folder = missing_data_folder()) return tell_missing_data_folder(folder, stderr);
     begin_standard_output();
     if (command.seed_given)
         generate_announced_maze_from_seed(command.seed);
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
         generate_maze();
     // Told now, not with the report: GLUT may end the program without one.
     tell_lost_standard_output("the progress lines");
+    end_game_when_display_lost(end_game_display_lost);
     int glut_argc = command.glut_argc;  // argv now starts with GLUT's own options
     glutInit(&glut_argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);

@@ -355,5 +355,86 @@ class Stops(Console):
                        last_seen=lambda: f"local modes {game.terminal_settings()[3]:#o}")
 
 
+# Every standard signal's default action, as signal(7) gives it for Linux;
+# the real-time signals' is Term. Term and Core end the process.
+DEFAULT_ACTIONS = {
+    "SIGHUP": "Term", "SIGINT": "Term", "SIGQUIT": "Core", "SIGILL": "Core",
+    "SIGTRAP": "Core", "SIGABRT": "Core", "SIGBUS": "Core", "SIGFPE": "Core",
+    "SIGKILL": "Term", "SIGUSR1": "Term", "SIGSEGV": "Core", "SIGUSR2": "Term",
+    "SIGPIPE": "Term", "SIGALRM": "Term", "SIGTERM": "Term", "SIGSTKFLT": "Term",
+    "SIGCHLD": "Ign", "SIGCONT": "Cont", "SIGSTOP": "Stop", "SIGTSTP": "Stop",
+    "SIGTTIN": "Stop", "SIGTTOU": "Stop", "SIGURG": "Ign", "SIGXCPU": "Core",
+    "SIGXFSZ": "Core", "SIGVTALRM": "Term", "SIGPROF": "Term", "SIGWINCH": "Ign",
+    "SIGIO": "Term", "SIGPWR": "Term", "SIGSYS": "Core",
+}
+
+
+def handled_signals():
+    """What the key wait must take over: every signal whose default action
+    ends the process, SIGKILL aside, which nothing can catch; and the stop a
+    player asks for (SIGTSTP) with the resume after it (SIGCONT)."""
+    unknown = {sig.name for sig in signal.Signals if sig < signal.SIGRTMIN} - set(DEFAULT_ACTIONS)
+    if unknown:
+        raise rig.RigError(f"signal(7)'s default action is not in the table for {unknown}")
+    ending = {getattr(signal, name) for name, action in DEFAULT_ACTIONS.items()
+              if action in ("Term", "Core") and name != "SIGKILL" and hasattr(signal, name)}
+    return ending | set(range(signal.SIGRTMIN, signal.SIGRTMAX + 1)) | {
+        signal.SIGTSTP, signal.SIGCONT}
+
+
+class SignalTable(Console):
+    """The key wait's signals judged against signal(7), not against the
+    game's own list of them."""
+
+    # Really sent, one game each: some the game's list might forget, since
+    # no player sends them, and a real-time signal from the middle.
+    DELIVERED = (signal.SIGFPE, signal.SIGXFSZ, signal.SIGSTKFLT, signal.SIGRTMIN + 5)
+
+    def test_the_wait_handles_every_signal_whose_default_ends_the_game(self):
+        expected = handled_signals()
+        for number, sig in enumerate(self.DELIVERED):
+            with self.subTest(signal=name_of(sig)), self.start(core_dumps=False) as game:
+                game.window()
+                before = game.terminal_settings()
+                self.quit_to_key_wait(game)
+                if number == 0:
+                    caught = signal_mask(proc_status(f"/proc/{game.pid}/status"), "SigCgt")
+                    self.assertEqual(names(expected - caught), [],
+                                     "expected the key wait to handle every signal whose "
+                                     "default action ends the game, and the two of a stop")
+                os.kill(game.pid, sig)
+                status = game.wait_exit()
+                self.assertEqual(status, -sig, f"expected death by {name_of(sig)}, "
+                                 f"got status {status}")
+                self.check_terminal(game, before, f"after {name_of(sig)}")
+
+    def test_the_renderer_s_threads_block_the_handled_signals_in_play(self):
+        # The renderer's threads live only while the window does: by the key
+        # wait GLUT has closed them down, so their mask is seen in play.
+        expected = handled_signals()
+        with self.start() as game:
+            game.window()
+            self.assertTrue(game.step(rig.open_directions(game.read_maze(), game.where())[0]),
+                            "expected a step, so the renderer has drawn")
+            threads, open_to = 0, {}
+            for task in glob.glob(f"/proc/{game.pid}/task/*"):
+                if os.path.basename(task) == str(game.pid):
+                    continue
+                try:
+                    status = proc_status(f"{task}/status")
+                except OSError:  # ended meanwhile
+                    continue
+                threads += 1
+                missing = expected - signal_mask(status, "SigBlk")
+                if missing:
+                    open_to[f"{status['Name']} {os.path.basename(task)}"] = names(missing)
+            self.assertGreater(threads, 0, "expected the renderer's threads beside the main "
+                               "one in play (llvmpipe starts some)")
+            some = dict(list(open_to.items())[:2])
+            self.assertEqual(len(open_to), 0, f"expected each of the {threads} threads beside "
+                             f"the main one to block the signals the key wait handles, got "
+                             f"{len(open_to)} open to some, such as {some}")
+
+
 if __name__ == "__main__":
     rig.run_tests(__doc__)

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The real game under stress: a whole game under valgrind's memcheck, a long
 random walk before a win, textures that are missing, unreadable, not files,
-huge or of an unknown kind, and the window closed by the window system.
+huge or of an unknown kind, the window closed by the window system, and the
+X server gone in play or under an Error box.
 
     hardening_test.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
                       [unittest names, e.g. Faults.test_bad_textures]
@@ -377,6 +378,44 @@ class WindowClosed(Hardening):
         self.assertEqual(settings_after, settings_before,
                          "expected the terminal's settings as they were")
         self.assertNotIn(rig.SEPARATOR, output, f"expected no report, got {output!r}")
+
+
+class DisplayLost(Hardening):
+    """The X server gone while the game plays, or while an Error box waits:
+    no report, since the game did not end, but the game's own word of it and
+    the seed's line, so the maze can be played again."""
+
+    def test_the_x_server_lost_in_play_or_under_the_box_names_the_seed(self):
+        # name, the textures in the working folder, the box's message (None: no box)
+        cases = [
+            ("in play", ("1.bmp", "2.bmp"), None),
+            ("while the box is up", ("2.bmp",), open_message("1.bmp")),
+        ]
+        for name, textures, box_message in cases:
+            stderr_path = self.stderr_file()
+            with self.subTest(name), rig.start_game(
+                    rig.options.game, cwd=rig.texture_folder(self, textures),
+                    stderr=stderr_path) as game:
+                if box_message:
+                    self.wait_for_box(game)
+                else:
+                    game.window()
+                    self.assertTrue(game.step(self.open_neighbour(game)),
+                                    "expected a step into the open cell")
+                seed, display = game.seed(), game.x_server.display
+                game.x_server.stop()
+                status = game.wait_exit()
+                with open(stderr_path) as stderr:
+                    errors = stderr.read()
+                expected = (on_stderr(box_message) if box_message else "") + (
+                    f"kelvaron: the X display {display} was lost; the game cannot go on\n"
+                    f"{rig.replay_line(seed)}\n")
+                self.assertEqual((status, errors), (1, expected),
+                                 f"expected status 1 and standard error {expected!r} once "
+                                 f"the X server is gone {name}, got status {status} and "
+                                 f"{errors!r}")
+                self.assertNotIn(rig.SEPARATOR, game.output,
+                                 f"expected no report, got {game.output!r}")
 
 
 if __name__ == "__main__":

@@ -271,8 +271,9 @@ class InstalledGameTest(unittest.TestCase):
                                  f"{found.stdout!r}")
 
     def test_launcher_without_its_data_or_program(self):
-        # The usage and the version need no data; anything else does. The
-        # launcher names what is missing by its plain path, without "..".
+        # The program judges its command line: the usage, the version and a
+        # usage error need no data; a game does. The launcher names what is
+        # missing by its plain path, without "..".
         program_dir = os.path.join(ARGS.build, "src", "shell")
         with tempfile.TemporaryDirectory() as root:
             prefix = os.path.join(os.path.realpath(root), "prefix")
@@ -294,6 +295,9 @@ class InstalledGameTest(unittest.TestCase):
                 ("data", ("--version",), 0, "", True),
                 ("data", ("--seed", "7", "-display", ":5", "--version"), 0, "", True),
                 ("data", ("--bogus", "--version"), 2, None, True),
+                ("data", ("--bogus",), 2, None, True),
+                ("data", ("--seed",), 2, None, True),
+                ("data", ("--seed", "-display"), 2, None, True),  # the seed is bad
                 ("program", ("--version",), 127, no_program, False),
             ]
             for gone, args, status, errors, as_program in cases:
@@ -317,6 +321,38 @@ class InstalledGameTest(unittest.TestCase):
                                          "expected the program's own answer")
                     else:
                         self.assertEqual(done.stdout, "", "expected nothing on standard output")
+
+    def test_tools_play_without_assets_says_what_is_missing(self):
+        # In the tree the README's build by hand was made in, so nothing is
+        # built again; its assets/ taken away for the test's length.
+        tree = os.path.dirname(os.path.dirname(RELEASE_BUILD))
+        assets = os.path.join(tree, "assets")
+        os.rename(assets, assets + ".away")
+        self.addCleanup(os.rename, assets + ".away", assets)
+        env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
+        program = os.path.join(RELEASE_BUILD, "src", "shell", "kelvaron")
+        usage = run_checked([program, "--help"])
+        no_data = f"kelvaron: the game data folder {assets} is missing\n"
+        # the arguments, status, what standard output ends with, and standard
+        # error's last line
+        cases = [((), 1, "", no_data), (("--help",), 0, usage, "")]
+        for args, status, out, last_line in cases:
+            with self.subTest(args=args):
+                done = subprocess.run([os.path.join(tree, "tools", "play"), *args], env=env,
+                                      cwd=tree, stdin=subprocess.DEVNULL, capture_output=True,
+                                      text=True, timeout=BUILD_LIMIT)
+                described = (f"status {done.returncode}, standard output:\n{done.stdout}\n"
+                             f"standard error:\n{done.stderr}")
+                self.assertEqual(done.returncode, status, f"expected status {status}, got "
+                                 f"{described}")
+                self.assertTrue(done.stdout.endswith(out) and "Loading" not in done.stdout,
+                                f"expected the program's own answer and no game, got {described}")
+                self.assertRegex(done.stderr, r"assets/ is missing.*\n.*fresh clone",
+                                 f"expected the script to name assets/ and a fresh clone, got "
+                                 f"{described}")
+                self.assertTrue(done.stderr.endswith(last_line),
+                                f"expected standard error to end with {last_line!r}, got "
+                                f"{described}")
 
     def test_launcher_folder_follows_the_prefix(self):
         env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}

@@ -267,6 +267,17 @@ const QuotingCase QUOTING_CASES[] = {
     {"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
     {"past_the_last_code_point", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
     {"bad_byte_then_letter", "\xff\xd1\x80", "\\xff\xd1\x80"},
+    // The bidirectional controls, which reorder the line in a terminal that
+    // obeys them: the embeddings and overrides, the isolates, the marks.
+    {"right_to_left_override", "a\xe2\x80\xaez", "a\\xe2\\x80\\xaez"},
+    {"embeddings_and_pop", "\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad",
+     "\\xe2\\x80\\xaa\\xe2\\x80\\xab\\xe2\\x80\\xac\\xe2\\x80\\xad"},
+    {"isolates", "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9",
+     "\\xe2\\x81\\xa6\\xe2\\x81\\xa7\\xe2\\x81\\xa8\\xe2\\x81\\xa9"},
+    {"marks", "\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "\\xe2\\x80\\x8e\\xe2\\x80\\x8f\\xd8\\x9c"},
+    // Next to them, text: a narrow no-break space, per mille, superscript 0.
+    {"beside_the_controls_kept", "\xe2\x80\xaf\xe2\x80\xb0\xe2\x81\xb0",
+     "\xe2\x80\xaf\xe2\x80\xb0\xe2\x81\xb0"},
 };
 
 class QuotingTest : public ::testing::TestWithParam<QuotingCase> {};

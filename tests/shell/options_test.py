@@ -1,11 +1,13 @@
 # SPDX-License-Identifier: MIT
 """The command line of the real game, where no X server is needed: --help,
---version, usage errors, a failed write of the answer, GLUT's options
-reaching glutInit, and the manual page that documents them. The game runs
+--version, usage errors, a failed write of the answer, the launcher's word
+that the data folder is missing, GLUT's options reaching glutInit, and the
+manual page that documents them. The game runs
 with DISPLAY unset, so any step that reached GLUT would show as GLUT's own
 "failed to open display" and status 1.
 
     options_test.py --game BIN --assets DIR --manual PAGE --data-dir DIR
+                    --data-missing-variable NAME
                     [unittest names, e.g. Options.test_usage_errors]
 """
 
@@ -24,8 +26,9 @@ GLUT_OPTIONS = ("-display", "-geometry", "-direct", "-indirect", "-iconic", "-gl
 options = None
 
 
-def run_game(*args, stdout=subprocess.PIPE):
+def run_game(*args, stdout=subprocess.PIPE, env_added=None):
     env = {name: value for name, value in os.environ.items() if name != "DISPLAY"}
+    env.update(env_added or {})
     return subprocess.run([options.game, *args], cwd=options.assets, env=env,
                           stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
                           text=True, timeout=LIMIT)
@@ -70,6 +73,8 @@ class Options(unittest.TestCase):
             (("--seed42",), "'--seed42'"),
             # A C1 control, which many terminals obey, escaped; a letter kept.
             (("\u0440\u009b2J",), "'\u0440\\xc2\\x9b2J'"),
+            # A right-to-left override, which would turn the rest of the line round.
+            (("--x\u202egnp.",), "'--x\\xe2\\x80\\xaegnp.'"),
         ]
         for args, named in cases:
             with self.subTest(args=shown(args)):
@@ -86,6 +91,31 @@ class Options(unittest.TestCase):
                                 f"expected a line that starts 'kelvaron: ', got {line!r}")
                 self.assertIn(named, line, f"expected the line to name {named}")
                 self.assertIn("kelvaron --help", line, "expected the line to point to --help")
+
+    def test_a_missing_data_folder_is_told_only_when_the_game_is_to_play(self):
+        # The launcher's word that the data folder it looked for is missing:
+        # the command line is still the program's to judge.
+        folder = "/nowhere/share/games/kelvaron"
+        missing = {options.data_missing_variable: folder}
+        usage = run_game("--help").stdout
+        no_data = f"kelvaron: the game data folder {folder} is missing\n"
+        cases = [
+            # the arguments, status, standard output, standard error (None: one usage line)
+            ((), 1, "", no_data),
+            (("--seed", "7", "-display", NO_DISPLAY), 1, "", no_data),
+            (("--help",), 0, usage, ""),
+            (("--version",), 0, "kelvaron 2.1\n", ""),
+            (("--bogus",), 2, "", None),
+            (("--seed",), 2, "", None),
+        ]
+        for args, status, out, errors in cases:
+            with self.subTest(args=shown(args)):
+                done = run_game(*args, env_added=missing)
+                alone = run_game(*args) if errors is None else None
+                expected = (status, out, errors if alone is None else alone.stderr)
+                self.assertEqual((done.returncode, done.stdout, done.stderr), expected,
+                                 f"expected status, standard output and standard error as "
+                                 f"given for {shown(args)} with the data folder missing")
 
     def test_a_failed_write_of_the_answer_exits_one(self):
         for word, what in (("--help", "usage"), ("--version", "version")):
@@ -124,7 +154,7 @@ class Options(unittest.TestCase):
         page = re.sub(r".\x08", "", done.stdout)  # no overstrike, whatever the pager
         sections = dict(re.findall(r"^([A-Z][A-Z ]+)\n(.*?)(?=^[A-Z][A-Z ]+\n|\Z)", page,
                                    re.MULTILINE | re.DOTALL))
-        for name in ("SYNOPSIS", "OPTIONS", "FILES", "EXIT STATUS", "SEE ALSO"):
+        for name in ("SYNOPSIS", "OPTIONS", "FILES", "EXIT STATUS", "ENVIRONMENT", "SEE ALSO"):
             self.assertIn(name, sections, f"expected a section {name}, got {list(sections)}")
         usage = run_game("--help").stdout.split("Options:\n", 1)[1]
         for option in sorted(set(re.findall(r"(?<![\w-])--?[a-z]+", usage))):
@@ -136,6 +166,9 @@ class Options(unittest.TestCase):
         for name in ("1.bmp", "2.bmp"):
             path = os.path.join(options.data_dir, name)
             self.assertIn(path, sections["FILES"], f"expected FILES to give {path}")
+        for variable in ("DISPLAY", options.data_missing_variable):
+            self.assertRegex(sections["ENVIRONMENT"], rf"(?m)^ {{7}}{variable}$",
+                             f"expected ENVIRONMENT to explain {variable}")
         for status in ("0", "1", "2", "127"):  # 127: the launcher without its program
             self.assertRegex(sections["EXIT STATUS"], rf"(?m)^ {{7}}{status} ",
                              f"expected EXIT STATUS to explain status {status}")
@@ -148,6 +181,9 @@ def main():
     parser.add_argument("--assets", required=True)
     parser.add_argument("--manual", required=True)
     parser.add_argument("--data-dir", required=True)
+    parser.add_argument("--data-missing-variable", required=True,
+                        help="the environment variable with which the launcher tells the "
+                             "program that the data folder is missing")
     options, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], "-v", *rest])
 

@@ -18,6 +18,8 @@ TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool faketime libfaketime
     python3 binutils procps
+    # A user whom sudo refuses is shown the commands for root.
+    sudo
     # The harness and the console tests: the game and a player's bash in a
     # pseudo-terminal; the X server's windows, their properties and XTEST
     # keys.
@@ -49,8 +51,8 @@ TEST_PACKAGES=(
 # Installs whichever of the named packages are missing; apt-get update runs
 # only when something must be installed, so a second run needs no network.
 # Installing needs root: a user gets it through sudo, and where there is no
-# sudo (a minimal Debian has none) the user is told the exact commands to
-# run as root, and the calling script stops.
+# sudo (a minimal Debian has none) or sudo refuses the user, the user is told
+# the exact commands to run as root, and the calling script stops.
 install_missing_packages() {
     local missing=() pkg
     for pkg in "$@"; do
@@ -58,12 +60,21 @@ install_missing_packages() {
             missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
+    local sudo=() refused=""
     if [ "$(id -u)" -ne 0 ]; then
+        # sudo -v asks for the password where it needs one (on the terminal)
+        # and says why it will not run: not in the sudoers file, no terminal
+        # to ask on. Asked first, so that a refusal ends in the commands for
+        # root rather than in sudo's word alone.
         if ! command -v sudo >/dev/null; then
+            refused="There is no sudo to install them with."
+        elif ! sudo -v; then
+            refused="sudo will not install them for $(id -un)."
+        fi
+        if [ -n "$refused" ]; then
             {
                 echo "$0: these Debian packages are missing: ${missing[*]}"
-                echo "There is no sudo to install them with. Run these two commands as root,"
+                echo "$refused Run these two commands as root,"
                 echo "then $0 again:"
                 echo "    apt-get update"
                 echo "    apt-get install --no-install-recommends ${missing[*]}"

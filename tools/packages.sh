@@ -24,6 +24,9 @@ TEST_PACKAGES=(
     # pseudo-terminal; the X server's windows, their properties and XTEST
     # keys.
     python3-pexpect python3-ptyprocess python3-xlib
+    # The window's icon read back and compared with its SVG drawn by
+    # rsvg-convert.
+    python3-pil
     # The installed game and its Debian package: dpkg-buildpackage with
     # debhelper, apt's simulated install, lintian, the software-centre
     # metadata, desktop entry and manual page checks.

@@ -51,6 +51,8 @@ def tracked(*patterns):
     """The tracked files matching the git pathspecs, as paths in the source."""
     done = run(["git", "-c", f"safe.directory={os.path.abspath(ARGS.source)}", "-C",
                 ARGS.source, "ls-files", "-z", "--", *patterns])
+    if done.returncode != 0:
+        raise AssertionError(f"expected a git checkout at {ARGS.source}, got:\n{done.stderr}")
     return [name for name in done.stdout.split("\0") if name]
 
 

@@ -18,10 +18,15 @@ TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool faketime libfaketime
     python3 binutils procps
+    # A user whom sudo refuses is shown the commands for root.
+    sudo
     # The harness and the console tests: the game and a player's bash in a
     # pseudo-terminal; the X server's windows, their properties and XTEST
     # keys.
     python3-pexpect python3-ptyprocess python3-xlib
+    # The window's icon read back and compared with its SVG drawn by
+    # rsvg-convert.
+    python3-pil
     # The installed game and its Debian package: dpkg-buildpackage with
     # debhelper, apt's simulated install, lintian, the software-centre
     # metadata, desktop entry and manual page checks.
@@ -39,18 +44,64 @@ TEST_PACKAGES=(
     # key repeat delay, and the core fonts that X brings on a desktop give
     # the message box its larger sizes for a high DPI.
     openbox fluxbox xserver-xephyr x11-xserver-utils xfonts-base
-    # bench/measure's profile of a frame.
-    linux-perf
-    # fuzz/run: the loader's fuzz targets, built by clang with libFuzzer;
-    # fuzz/coverage: llvm-profdata and llvm-cov.
-    clang libclang-rt-dev llvm
+    # The shell tools the tests' scripts run (all in a base system).
+    dash grep sed findutils
+)
+
+# bench/measure's profile of a frame, on top of both lists above, which it
+# installs too; and fuzz/run's and fuzz/coverage's clang with libFuzzer and
+# its runtimes, llvm-profdata and llvm-cov. No test runs them: each script
+# installs its own.
+BENCH_PACKAGES=(linux-perf)
+FUZZ_PACKAGES=(clang libclang-rt-dev llvm)
+
+# Where each thing that the build or a test asks for comes from: the names
+# of CMake's find_package and its imported targets, find_program's programs,
+# the programs the tests start, the Python modules they import, the library
+# they preload and the core fonts the message box asks the X server for.
+# tests/install/package_lists_test.py finds these uses in the tree and holds
+# each to this table, and the table to the lists above and to debian/control.
+declare -gA PACKAGE_OF=(
+    # The game's build (also in Build-Depends).
+    [GLUT]=freeglut3-dev [GLUT::GLUT]=freeglut3-dev
+    [OpenGL]=libgl-dev [OpenGL::GL]=libgl-dev [OpenGL::GLX]=libgl-dev
+    [OpenGL::GLU]=libglu1-mesa-dev
+    [PNG]=libpng-dev [PNG::PNG]=libpng-dev
+    [X11]=libx11-dev [X11::X11]=libx11-dev [X11::Xinerama]=libxinerama-dev
+    [program:rsvg-convert]=librsvg2-bin
+    # The tests' builds.
+    [GTest]=libgtest-dev [GTest::gtest]=libgtest-dev [GTest::gtest_main]=libgtest-dev
+    [benchmark]=libbenchmark-dev [benchmark::benchmark]=libbenchmark-dev
+    [Python3]=python3 [Python3::Interpreter]=python3
+    # What the tests start, import, preload and show.
+    [program:Xvfb]=xvfb [program:Xephyr]=xserver-xephyr [program:xdotool]=xdotool
+    [program:xset]=x11-xserver-utils [program:openbox]=openbox [program:fluxbox]=fluxbox
+    [python:Xlib]=python3-xlib [python:pexpect]=python3-pexpect
+    [python:ptyprocess]=python3-ptyprocess [python:PIL]=python3-pil
+    [library:/usr/lib/*/faketime/libfaketime.so.1]=libfaketime
+    [font:7x14]=xfonts-base [font:8x16]=xfonts-base [font:9x18]=xfonts-base
+    [font:10x20]=xfonts-base [font:12x24]=xfonts-base
+    [program:cmake]=cmake [program:ctest]=cmake [program:valgrind]=valgrind
+    [program:nm]=binutils [program:objdump]=binutils [program:readelf]=binutils
+    [program:clang-format]=clang-format [program:clang-tidy]=clang-tidy
+    [program:cppcheck]=cppcheck [program:flake8]=flake8 [program:git]=git
+    [program:dpkg]=dpkg [program:dpkg-deb]=dpkg [program:dpkg-query]=dpkg
+    [program:dpkg-buildflags]=dpkg-dev [program:dpkg-buildpackage]=dpkg-dev
+    [program:dpkg-parsechangelog]=dpkg-dev [program:dpkg-source]=dpkg-dev
+    [program:apt-get]=apt [program:lintian]=lintian [program:lintian-explain-tags]=lintian
+    [program:appstreamcli]=appstream [program:desktop-file-validate]=desktop-file-utils
+    [program:man]=man-db [program:ldd]=libc-bin [program:setpriv]=util-linux
+    [program:sudo]=sudo [program:tar]=tar [program:bash]=bash [program:sh]=dash
+    [program:cat]=coreutils [program:cp]=coreutils [program:env]=coreutils
+    [program:mktemp]=coreutils [program:rm]=coreutils [program:timeout]=coreutils
+    [program:grep]=grep [program:sed]=sed [program:xargs]=findutils
 )
 
 # Installs whichever of the named packages are missing; apt-get update runs
 # only when something must be installed, so a second run needs no network.
 # Installing needs root: a user gets it through sudo, and where there is no
-# sudo (a minimal Debian has none) the user is told the exact commands to
-# run as root, and the calling script stops.
+# sudo (a minimal Debian has none) or sudo refuses the user, the user is told
+# the exact commands to run as root, and the calling script stops.
 install_missing_packages() {
     local missing=() pkg
     for pkg in "$@"; do
@@ -58,12 +109,21 @@ install_missing_packages() {
             missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
+    local sudo=() refused=""
     if [ "$(id -u)" -ne 0 ]; then
+        # sudo -v asks for the password where it needs one (on the terminal)
+        # and says why it will not run: not in the sudoers file, no terminal
+        # to ask on. Asked first, so that a refusal ends in the commands for
+        # root rather than in sudo's word alone.
         if ! command -v sudo >/dev/null; then
+            refused="There is no sudo to install them with."
+        elif ! sudo -v; then
+            refused="sudo will not install them for $(id -un)."
+        fi
+        if [ -n "$refused" ]; then
             {
                 echo "$0: these Debian packages are missing: ${missing[*]}"
-                echo "There is no sudo to install them with. Run these two commands as root,"
+                echo "$refused Run these two commands as root,"
                 echo "then $0 again:"
                 echo "    apt-get update"
                 echo "    apt-get install --no-install-recommends ${missing[*]}"

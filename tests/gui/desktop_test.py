@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The real game on players' desktops: under openbox and under fluxbox, each
 in an Xvfb of its own with a terminal-like window holding the focus when
-the game starts, and on the bare server; the window's name for window
-managers and docks.
+the game starts, and on the bare server; the window's name and icon for
+window managers and docks.
 
     desktop_test.py --game BIN --assets DIR --seed-tool BIN [--artifacts DIR]
                     [unittest names, e.g. Identity.test_the_window_names_itself]
@@ -15,6 +15,8 @@ import subprocess
 import tempfile
 import time
 import unittest
+
+from PIL import Image
 
 import rig
 from rig import desktop
@@ -131,6 +133,40 @@ class Identity(OnDesktop):
                 self.assertEqual(sizes, [(s, s) for s in ICON_SIZES], "_NET_WM_ICON's sizes")
                 self.assertTrue(drawn, "expected something drawn in every icon size")
                 self.assertEqual(self.quit_and_answer(game), 0)
+
+    def test_the_window_icon_is_the_installed_picture(self):
+        # One size of _NET_WM_ICON against the installed SVG drawn at that
+        # size: a dock shows the red ball on a transparent ground, not a
+        # blue one (red and blue swapped) nor one on a black square.
+        size = 32
+        svg = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                           "kelvaron.svg")
+        with tempfile.TemporaryDirectory() as work:
+            png = os.path.join(work, "icon.png")
+            subprocess.run(["rsvg-convert", "--width", str(size), "--height", str(size),
+                            "--output", png, svg], check=True, timeout=60)
+            with Image.open(png) as drawn:
+                expected = list(drawn.convert("RGBA").getdata())
+        with self.session(None) as (game, screen, _):
+            window = self.game_window(game, screen, None)
+            cardinals = list(screen.property(window, "_NET_WM_ICON") or [])
+            self.assertEqual(self.quit_and_answer(game), 0)
+        at = 0
+        while at + 2 <= len(cardinals) and cardinals[at:at + 2] != [size, size]:
+            at += 2 + cardinals[at] * cardinals[at + 1]
+        self.assertLess(at + 2, len(cardinals), f"expected a {size}x{size} icon")
+        got = [(p >> 16 & 0xff, p >> 8 & 0xff, p & 0xff, p >> 24 & 0xff)
+               for p in cardinals[at + 2:at + 2 + size * size]]
+        centre = got[size // 2 * size + size // 2]
+        corners = [got[0], got[size - 1], got[-size], got[-1]]
+        self.assertTrue(centre[0] > centre[1] + 40 and centre[0] > centre[2] + 40,
+                        f"expected the ball's red at the centre, got RGBA {centre}")
+        self.assertEqual([c[3] for c in corners], [0] * 4,
+                         f"expected transparent corners, got RGBA {corners}")
+        differing = sum(1 for a, b in zip(got, expected)
+                        if max(abs(x - y) for x, y in zip(a, b)) > 1)
+        self.assertEqual(differing, 0, f"expected the SVG drawn at {size} pixels, got "
+                                       f"{differing} of {size * size} pixels otherwise")
 
 
 class UnderWindowManager(OnDesktop):

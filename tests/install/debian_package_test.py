@@ -514,6 +514,8 @@ class DebianPackageTest(unittest.TestCase):
         # changelog's date, as in any checkout made after it was written)
         # and, where the tests run as root, the user: it runs as nobody,
         # which also shows that the build needs no root (Rules-Requires-Root).
+        # Nor does it see lintian, as on a build daemon: what the package
+        # holds must not depend on the builder's tools.
         epoch = package_build.changelog_timestamp(self.tree_source)
         user = package_build.NOBODY if os.geteuid() == 0 else None
         with tempfile.TemporaryDirectory() as other:
@@ -524,7 +526,8 @@ class DebianPackageTest(unittest.TestCase):
             for folder, _, names in os.walk(tree):
                 for name in names:
                     os.utime(os.path.join(folder, name), (later, later), follow_symlinks=False)
-            log = package_build.build_package(tree, epoch, user=user)
+            path = package_build.path_without(os.path.join(other, "path"), "lintian")
+            log = package_build.build_package(tree, epoch, user=user, path=path)
             faked = re.findall(r"(?m)^ *fakeroot .*$", log)
             self.assertEqual(faked, [], "expected the build to need no root, not even a faked one")
             for first in sorted(glob.glob(os.path.join(ARGS.package, "*.deb"))):

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """tools/play and tools/test on a machine where packages are missing and the
-user has no sudo, as on a minimal Debian.
+user has no sudo, as on a minimal Debian, or one that sudo refuses.
 
 Each case copies the two scripts and tools/packages.sh into an empty folder
 (so that nothing can be built if a script goes on), takes packages away from
@@ -76,6 +76,13 @@ def path_without_sudo(folder):
     return folder
 
 
+def copy_scripts(root):
+    os.chmod(root, 0o755)
+    os.makedirs(os.path.join(root, "tools"))
+    for name in ("play", "test", "packages.sh"):
+        shutil.copy2(os.path.join(ARGS.source, "tools", name), os.path.join(root, "tools", name))
+
+
 class MissingPackagesTest(unittest.TestCase):
     def run_as_user_without_sudo(self, root, script, admindir):
         env = {"PATH": path_without_sudo(os.path.join(root, "path")),
@@ -92,11 +99,7 @@ class MissingPackagesTest(unittest.TestCase):
         for script, taken, lists in CASES:
             with self.subTest(script=script, missing=taken), \
                     tempfile.TemporaryDirectory() as root:
-                os.chmod(root, 0o755)
-                os.makedirs(os.path.join(root, "tools"))
-                for name in ("play", "test", "packages.sh"):
-                    shutil.copy2(os.path.join(ARGS.source, "tools", name),
-                                 os.path.join(root, "tools", name))
+                copy_scripts(root)
                 admindir = os.path.join(root, "dpkg")
                 installed = status_without(taken, admindir)
                 missing = [name for name in listed_packages(lists) if name not in installed]
@@ -114,6 +117,43 @@ class MissingPackagesTest(unittest.TestCase):
                 self.assertNotIn("sudo:", done.stderr, f"expected no call of sudo, got {described}")
                 self.assertEqual(sorted(os.listdir(root)), ["dpkg", "home", "path", "tools"],
                                  "expected the script to stop before building anything")
+
+    def test_a_user_sudo_refuses_is_shown_the_commands(self):
+        # Debian's nobody, in no sudoers file, with sudo on the PATH and no
+        # terminal to be asked on (a session of its own, so that sudo cannot
+        # reach the terminal the suite was started from).
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to run the script as a user that sudo refuses")
+        sudo = shutil.which("sudo")
+        self.assertIsNotNone(sudo, "expected sudo (in TEST_PACKAGES) on the PATH")
+        allowed = subprocess.run([sudo, "-l", "-U", "nobody"], capture_output=True, text=True,
+                                 timeout=LIMIT)
+        self.assertIn("not allowed", allowed.stdout,
+                      f"expected sudo to refuse nobody, got:\n{allowed.stdout}{allowed.stderr}")
+        with tempfile.TemporaryDirectory() as root:
+            copy_scripts(root)
+            admindir = os.path.join(root, "dpkg")
+            installed = status_without(["librsvg2-bin"], admindir)
+            missing = [name for name in listed_packages(["PLAY_PACKAGES"])
+                       if name not in installed]
+            os.makedirs(os.path.join(root, "home"))
+            package_build.give_to(package_build.NOBODY, root)
+            env = {"PATH": os.environ["PATH"], "HOME": os.path.join(root, "home"),
+                   "DPKG_ADMINDIR": admindir, "LC_ALL": "C.UTF-8"}
+            command = package_build.as_user(package_build.NOBODY,
+                                            [os.path.join(root, "tools", "play")])
+            done = subprocess.run(command, env=env, cwd=root, stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=LIMIT,
+                                  start_new_session=True)
+            described = (f"status {done.returncode}, standard output:\n{done.stdout}\n"
+                         f"standard error:\n{done.stderr}")
+            self.assertEqual(done.returncode, 1, f"expected status 1, got {described}")
+            lines = [line.strip() for line in done.stderr.splitlines()]
+            for wanted in ("apt-get update",
+                           "apt-get install --no-install-recommends " + " ".join(missing)):
+                self.assertIn(wanted, lines, f"expected the line {wanted!r}, got {described}")
+            self.assertEqual(sorted(os.listdir(root)), ["dpkg", "home", "tools"],
+                             "expected the script to stop before building anything")
 
 
 def main():

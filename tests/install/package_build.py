@@ -101,18 +101,38 @@ def as_user(user, command):
     return ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
 
 
-def build_package(tree, source_date_epoch, jobs=4, user=None, check=False):
+def path_without(folder, package):
+    """A PATH of one folder, made at folder, with links to every command of
+    this PATH but those that the Debian package `package` installs: a
+    builder without that package, as far as the build can tell."""
+    theirs = {os.path.basename(name) for name in run_checked(["dpkg", "-L", package]).split("\n")
+              if os.path.dirname(name) in ("/usr/bin", "/usr/sbin", "/bin", "/sbin")}
+    os.makedirs(folder)
+    for directory in os.environ["PATH"].split(":"):
+        if not os.path.isdir(directory):
+            continue
+        for name in os.listdir(directory):
+            target = os.path.join(directory, name)
+            link = os.path.join(folder, name)
+            if name not in theirs and not os.path.lexists(link) and os.access(target, os.X_OK):
+                os.symlink(target, link)
+    return folder
+
+
+def build_package(tree, source_date_epoch, jobs=4, user=None, check=False, path=None):
     """Runs dpkg-buildpackage -us -uc -b in tree with the given
     SOURCE_DATE_EPOCH and returns its log; the results land in tree's
     parent folder. Unless asked to check, the build is told nocheck: it is
     the packaging that is tested here, and the test run has the unit tests
     anyway. Without a display either way, as on a build daemon. With a user id
     (the caller being root), the build runs as that user, who is given
-    tree's parent folder."""
+    tree's parent folder. `path`, when given, is the build's PATH."""
     env = {key: value for key, value in os.environ.items()
            if key not in INHERITED and key not in ("DISPLAY", "XAUTHORITY")}
     options = f"parallel={jobs}" if check else f"parallel={jobs} nocheck"
     env.update(SOURCE_DATE_EPOCH=source_date_epoch, DEB_BUILD_OPTIONS=options, LC_ALL="C.UTF-8")
+    if path is not None:
+        env["PATH"] = path
     command = ["dpkg-buildpackage", "-us", "-uc", "-b"]
     if user is not None:
         give_to(user, os.path.dirname(os.path.abspath(tree)))

@@ -59,7 +59,7 @@ bool write_source(const char* path, const std::vector<unsigned long>& cardinals)
         return false;
     }
     std::fprintf(out,
-                 "// Made by tools/icon_cardinals from the icon's PNG sizes; not to be edited.\n"
+                 "// Made by icon_cardinals (src/desktop) from the icon's PNG sizes; not to be edited.\n"
                  "#include \"desktop/window_icon.h\"\n\n"
                  "const unsigned long window_icon[] = {\n");
     for (std::size_t i = 0; i < cardinals.size(); ++i)

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 // What the game's window tells window managers, docks and task switchers
-// about itself, so they tie it to the installed desktop entry and icon.
+// about itself, so they tie it to the installed desktop entry and icon, and
+// the window its message boxes speak for.
 #pragma once
+
+// The window's title, which start-up gives glutCreateWindow and the window
+// names itself by in UTF-8: written here alone.
+constexpr const char GAME_WINDOW_TITLE[] = "Kelvaron 2";
 
 // Makes sure the game's window carries its class (kelvaron / Kelvaron), its
 // process id and machine, its UTF-8 name and its icon. Call it right after
@@ -11,3 +16,8 @@
 // when they first manage a window, and GLUT returns only once the window is
 // mapped. This call is the fallback for a GLUT that binds in another order.
 void name_game_window();
+
+// Makes the game's window the owner of the loader's message boxes, on its
+// display, wherever $DISPLAY or -display pointed. Needs the window's GL
+// context current, as it is right after the window is created.
+void show_message_boxes_on_window_display();

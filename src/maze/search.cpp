@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The flood behind the choice of the goal, and behind the wall test wherever
-// the ring of eight around the proposed wall cannot answer. The queue lives on
-// the stack and the visited marks go straight into `work_maze`, so a flood
-// allocates nothing.
+// would_split_region (the ring of eight around the proposed wall) cannot
+// answer. The queue lives on the stack and the visited marks go straight into
+// `work_maze`, so a flood allocates nothing.
 #include "maze/search.h"
 
 #include "maze/game_state.h"

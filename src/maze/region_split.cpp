@@ -14,11 +14,11 @@
 //
 // That holds only while the open cells are one region, which generation keeps
 // true after every accepted wall, after thinning and during filling. Nothing
-// here takes it on trust: ring_answer compares `maze` with the copy the
+// here takes it on trust: would_split_region compares `maze` with the copy the
 // groups were built from before every answer, and does not know where the
 // open cells are not one region (a test grid drawn by hand) or c has no open
 // side, so the wall test floods as its rule is written.
-#include "maze/ring_of_eight.h"
+#include "maze/region_split.h"
 
 #include <cstring>
 
@@ -164,11 +164,11 @@ bool has_open_side(int32_t cell)
 // it (the corner, or else the next side) stands for the stretch of blockers
 // that follows. The wall splits the region when two stretches are one group
 // already.
-RingAnswer ring_answer(CellPos cell)
+SplitAnswer would_split_region(CellPos cell)
 {
     follow_maze();
     const int32_t index = cell.z * MAZE_SIZE + cell.x;
-    if (!known_one_region || !has_open_side(index)) return RingAnswer::unknown;
+    if (!known_one_region || !has_open_side(index)) return SplitAnswer::unknown;
     bool open[8];
     for (int32_t i = 0; i < 8; ++i) open[i] = open_in_known(index + RING[i]);
     int32_t stretches[4];
@@ -182,7 +182,7 @@ RingAnswer ring_answer(CellPos cell)
     }
     for (int32_t i = 0; i < count; ++i)
         for (int32_t j = i + 1; j < count; ++j)
-            if (stretches[i] == stretches[j]) return RingAnswer::splits;
+            if (stretches[i] == stretches[j]) return SplitAnswer::splits;
     accepted_cell = index;
-    return RingAnswer::keeps_one_region;
+    return SplitAnswer::keeps_one_region;
 }

@@ -40,6 +40,8 @@ constexpr int32_t RING[8] = {-MAZE_SIZE, -MAZE_SIZE + 1, 1,  MAZE_SIZE + 1,
 // parent). Open cells' entries mean nothing.
 char known_cells[CELL_COUNT];
 int16_t blocker_parent[CELL_COUNT];
+static_assert(CELL_COUNT - 1 <= INT16_MAX,
+              "a parent, and a cell in the flood's queue, is any cell's index in int16_t");
 bool groups_built = false;        // false until the first test builds them
 bool known_one_region = false;    // the open interior cells of known_cells are one region
 int32_t accepted_cell = NO_CELL;  // the last wall accepted, which the caller may since have written

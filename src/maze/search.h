@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
+#include "maze/game_state.h"
+
 // A cell position inside the maze subsystem: column first, then row.
 struct CellPos {
-    int8_t x;  // column (X), 0 to 41
-    int8_t z;  // row (Z), 0 to 41
+    int8_t x;  // column (X), 0 to MAZE_SIZE - 1
+    int8_t z;  // row (Z), 0 to MAZE_SIZE - 1
 };
+static_assert(MAZE_SIZE - 1 <= INT8_MAX, "a CellPos holds every row and column in int8_t");
 
 // Floods the open region of `work_maze` around (row, col), marking every cell
 // it reaches with CELL_WALL, and picks one of the last five cells discovered

@@ -125,6 +125,7 @@ void rebuild_groups()
         if (!open_in_known(cell)) join_neighbours(cell);
     known_one_region = known_open_cells_are_one_region();
     groups_built = true;
+    ++split_group_rebuilds;
 }
 
 bool accepted_cell_is_written()
@@ -160,6 +161,8 @@ bool has_open_side(int32_t cell)
 }
 
 }  // namespace
+
+int32_t split_group_rebuilds = 0;
 
 // Going clockwise, each open side that does not reach the next side through
 // an open corner ends an arc of open ring cells, and the blocker right after

@@ -23,3 +23,9 @@ enum class SplitAnswer : std::uint8_t {
 // cells are one region. The answer is unknown where they are not, or where
 // `cell` is not an open interior cell with an open side. Draws nothing.
 SplitAnswer would_split_region(CellPos cell);
+
+// How often the groups were rebuilt since the process began: twice a maze
+// (the first wall test, and the first after thinning opened walls). What a
+// rebuild costs is what the accelerator saves, so the maze tests bound
+// generation's cost by this count instead of timing it.
+extern int32_t split_group_rebuilds;

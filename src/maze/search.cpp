@@ -18,6 +18,8 @@ constexpr int32_t FAR_CANDIDATES = 5;
 
 }  // namespace
 
+int32_t bfs_floods = 0;
+
 // Whether a neighbour is open is the one thing in this loop that the
 // processor cannot foresee. Even so, plain branches on it measured about
 // twice as fast as branch-free forms that select and store for every
@@ -27,6 +29,7 @@ void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_dist
 {
     int32_t codes[QUEUE_CAPACITY];
     int32_t distances[QUEUE_CAPACITY];
+    ++bfs_floods;
 
     codes[0] = row * CODE_ROW + col;
     distances[0] = 0;

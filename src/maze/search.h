@@ -18,3 +18,7 @@ static_assert(MAZE_SIZE - 1 <= INT8_MAX, "a CellPos holds every row and column i
 // (the farthest from the start) with one random draw. A region of fewer than
 // five cells yields the start itself at distance 0.
 void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_distance);
+
+// Floods since the process began, the wall test's and the goal's. The maze
+// tests bound generation's cost by it, without timing anything.
+extern int32_t bfs_floods;

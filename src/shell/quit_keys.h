@@ -5,6 +5,8 @@
 // line are held to it by the shell's tests.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 struct QuitKey {
@@ -14,11 +16,10 @@ struct QuitKey {
 
 inline constexpr QuitKey QUIT_KEYS[] = {{27, "Esc"}, {'Q', "Q"}, {'q', "q"}};
 
-inline constexpr bool is_quit_key(unsigned char key)
+inline bool is_quit_key(unsigned char key)
 {
-    for (const QuitKey& quit : QUIT_KEYS)
-        if (quit.code == key) return true;
-    return false;
+    return std::any_of(std::begin(QUIT_KEYS), std::end(QUIT_KEYS),
+                       [key](const QuitKey& quit) { return quit.code == key; });
 }
 
 // The names in a list, as the usage and the documents give them: "Esc, Q, q".

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -112,5 +113,34 @@ const Shape SHAPES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ReportTest, ::testing::ValuesIn(SHAPES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The box's words stay as the game has always printed them, so the banner
+// names the version in a literal of its own; it must be the version the
+// build gives --version and the manual page.
+TEST(Report, TheBannerNamesTheVersionOfTheBuild)
+{
+    const std::string banner = report_text(false, 0, 0).substr(SEPARATOR.size() + 1, 53);
+    EXPECT_NE(banner.find(" Kelvaron " KELVARON_VERSION " "), std::string::npos)
+        << "expected the banner to name version " << KELVARON_VERSION << ", got " << banner;
+}
+
+// The manual page quotes the best player's line as the box shows it.
+TEST(Report, TheManualPageQuotesTheBestPlayersLine)
+{
+    std::ifstream page(KELVARON_MANUAL_SOURCE);
+    std::vector<std::string> quoted;
+    for (std::string line; std::getline(page, line);)
+        if (line.rfind(".B \"", 0) == 0 && line.size() > 5 && line.back() == '"')
+            quoted.push_back(line.substr(4, line.size() - 5));
+    const std::string perfect = report_text(true, 130, 130);
+    const std::string won = report_text(true, 130, 131);
+    size_t found = 0;
+    for (const std::string& text : quoted)
+        if (perfect.find(" " + text + " ") != std::string::npos &&
+            won.find(text) == std::string::npos)
+            ++found;
+    EXPECT_EQ(found, 1u) << "expected the page to quote, in one .B line, the line that only a "
+                            "perfect game's report has";
+}
 
 }  // namespace

@@ -162,7 +162,7 @@ bool has_open_side(int32_t cell)
 
 }  // namespace
 
-int32_t split_group_rebuilds = 0;
+uint32_t split_group_rebuilds = 0;
 
 // Going clockwise, each open side that does not reach the next side through
 // an open corner ends an arc of open ring cells, and the blocker right after

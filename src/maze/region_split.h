@@ -28,4 +28,4 @@ SplitAnswer would_split_region(CellPos cell);
 // (the first wall test, and the first after thinning opened walls). What a
 // rebuild costs is what the accelerator saves, so the maze tests bound
 // generation's cost by this count instead of timing it.
-extern int32_t split_group_rebuilds;
+extern uint32_t split_group_rebuilds;

@@ -18,7 +18,7 @@ constexpr int32_t FAR_CANDIDATES = 5;
 
 }  // namespace
 
-int32_t bfs_floods = 0;
+uint32_t bfs_floods = 0;
 
 // Whether a neighbour is open is the one thing in this loop that the
 // processor cannot foresee. Even so, plain branches on it measured about

@@ -19,6 +19,7 @@ static_assert(MAZE_SIZE - 1 <= INT8_MAX, "a CellPos holds every row and column i
 // five cells yields the start itself at distance 0.
 void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_distance);
 
-// Floods since the process began, the wall test's and the goal's. The maze
-// tests bound generation's cost by it, without timing anything.
-extern int32_t bfs_floods;
+// Floods since the process began, the wall test's and the goal's (unsigned:
+// it may wrap in a long benchmark). The maze tests bound generation's cost
+// by it, without timing anything.
+extern uint32_t bfs_floods;

@@ -175,22 +175,22 @@ TEST(GenerateMaze, DifferentSeedsGiveDifferentMazes)
 // bounds leave room for a harmless change, not for a cost per wall test.
 TEST(GenerateMaze, EachMazeCostsAFewRebuildsAndFloods)
 {
-    constexpr int32_t MOST_REBUILDS = 4;
-    constexpr int32_t MOST_FLOODS = 8;
-    int32_t most_rebuilds = 0;
-    int32_t most_floods = 0;
+    constexpr uint32_t MOST_REBUILDS = 4;
+    constexpr uint32_t MOST_FLOODS = 8;
+    uint32_t most_rebuilds = 0;
+    uint32_t most_floods = 0;
     for (uint32_t seed = 1; seed <= SEED_COUNT; ++seed) {
-        const int32_t rebuilds_before = split_group_rebuilds;
-        const int32_t floods_before = bfs_floods;
+        const uint32_t rebuilds_before = split_group_rebuilds;
+        const uint32_t floods_before = bfs_floods;
         generate_silent_maze_from_seed(seed);
-        const int32_t rebuilds = split_group_rebuilds - rebuilds_before;
-        const int32_t floods = bfs_floods - floods_before;
+        const uint32_t rebuilds = split_group_rebuilds - rebuilds_before;
+        const uint32_t floods = bfs_floods - floods_before;
         ASSERT_LE(rebuilds, MOST_REBUILDS) << "rebuilds of the accelerator's groups, seed " << seed;
         ASSERT_LE(floods, MOST_FLOODS) << "floods of the open cells, seed " << seed;
         most_rebuilds = std::max(most_rebuilds, rebuilds);
         most_floods = std::max(most_floods, floods);
     }
-    std::printf("over %u seeds: at most %d rebuilds and %d floods a maze\n", SEED_COUNT,
+    std::printf("over %u seeds: at most %u rebuilds and %u floods a maze\n", SEED_COUNT,
                 most_rebuilds, most_floods);
 }
 

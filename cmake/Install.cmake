@@ -60,25 +60,10 @@ if(NOT kelvaron_gzip_status EQUAL 0)
   message(FATAL_ERROR \"gzip could not compress the manual page: \${kelvaron_gzip_status}\")
 endif()")
 
-# The icon is drawn once, as a picture that scales; the fixed sizes that
-# desktops and software centres look up first are made from it here.
-find_program(KELVARON_RSVG_CONVERT rsvg-convert REQUIRED
-             DOC "rsvg-convert (Debian package librsvg2-bin), which makes the PNG icons")
+# The icon scales; the fixed sizes that desktops and software centres look
+# up first are drawn from it once, with the window's own (src/desktop), into
+# KELVARON_ICON_DIR.
 set(kelvaron_icon_svg "${PROJECT_SOURCE_DIR}/packaging/kelvaron.svg")
-set(kelvaron_icon_sizes 16 32 48 64 128 256)
-set(kelvaron_icon_pngs "")
-foreach(size ${kelvaron_icon_sizes})
-  set(png "${kelvaron_packaging_out}/icons/${size}x${size}/kelvaron.png")
-  add_custom_command(
-      OUTPUT "${png}"
-      COMMAND ${CMAKE_COMMAND} -E make_directory "${kelvaron_packaging_out}/icons/${size}x${size}"
-      COMMAND "${KELVARON_RSVG_CONVERT}" --width ${size} --height ${size}
-              --output "${png}" "${kelvaron_icon_svg}"
-      DEPENDS "${kelvaron_icon_svg}"
-      VERBATIM)
-  list(APPEND kelvaron_icon_pngs "${png}")
-endforeach()
-add_custom_target(kelvaron_install_files ALL DEPENDS ${kelvaron_icon_pngs})
 
 install(TARGETS kelvaron RUNTIME DESTINATION "${KELVARON_INSTALL_PROGRAMDIR}")
 install(PROGRAMS "${kelvaron_packaging_out}/kelvaron" DESTINATION "\${kelvaron_launcher_folder}")
@@ -88,8 +73,8 @@ install(FILES packaging/kelvaron.desktop DESTINATION "${CMAKE_INSTALL_DATAROOTDI
 install(FILES packaging/kelvaron.metainfo.xml DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
 set(kelvaron_hicolor "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor")
 install(FILES "${kelvaron_icon_svg}" DESTINATION "${kelvaron_hicolor}/scalable/apps")
-foreach(size ${kelvaron_icon_sizes})
-  install(FILES "${kelvaron_packaging_out}/icons/${size}x${size}/kelvaron.png"
+foreach(size ${KELVARON_ICON_SIZES})
+  install(FILES "${KELVARON_ICON_DIR}/${size}x${size}/kelvaron.png"
           DESTINATION "${kelvaron_hicolor}/${size}x${size}/apps")
 endforeach()
 install(FILES "${kelvaron_installed_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")

@@ -43,7 +43,7 @@ void BM_generate_baseline(benchmark::State& state)
 // Half of the random walls standing, as the wall loop sees its grid midway.
 // The returned cell is the first open cell in scan order that both rules
 // accept, so the baseline pays the full copy, five counts, a flood and a
-// scan for it, and the game the check of `maze` and the ring's answer.
+// scan for it, and the game the check of `maze` and would_split_region's answer.
 CellPos prepare_mid_generation_maze()
 {
     seed_random(7);

@@ -19,11 +19,10 @@
 #include <climits>
 #include <cstring>
 
+#include "desktop/message_box.h"
 #include "desktop/window_icon.h"
 
 namespace {
-
-constexpr const char* WINDOW_NAME = "Kelvaron 2";
 
 // The window named so far; None until the first window's context is bound.
 Window named_window = None;
@@ -60,8 +59,8 @@ void set_name_and_icon(Display* display, Window window)
 {
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
                     XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(WINDOW_NAME),
-                    static_cast<int>(std::strlen(WINDOW_NAME)));
+                    reinterpret_cast<const unsigned char*>(GAME_WINDOW_TITLE),
+                    static_cast<int>(std::strlen(GAME_WINDOW_TITLE)));
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(window_icon),
                     static_cast<int>(window_icon_length));
@@ -94,4 +93,34 @@ extern "C" Bool glXMakeContextCurrent(Display* dpy, GLXDrawable draw, GLXDrawabl
 void name_game_window()
 {
     name_window(glXGetCurrentDisplay(), glXGetCurrentDrawable());
+}
+
+// GLUT keeps its X connection to itself; the current GL context's display is
+// that connection, so its name is the one GLUT opened, from -display or
+// $DISPLAY, and the context's drawable is the game's window.
+void show_message_boxes_on_window_display()
+{
+    Display* display = glXGetCurrentDisplay();
+    if (display) set_message_box_owner(DisplayString(display), glXGetCurrentDrawable());
+}
+
+namespace {
+
+void (*display_lost_ending)(const char*) = nullptr;
+
+// A lost connection is Xlib's to notice, inside whatever call of GLUT or of
+// the GL library meets it; Xlib's process-wide handler is the one place that
+// hears of it.
+int display_lost(Display* display)
+{
+    if (display_lost_ending) display_lost_ending(DisplayString(display));
+    return 0;  // Xlib's exit handler ends the process then
+}
+
+}  // namespace
+
+void end_game_when_display_lost(void (*ending)(const char* display_name))
+{
+    display_lost_ending = ending;
+    XSetIOErrorHandler(display_lost);
 }

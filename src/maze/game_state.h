@@ -14,11 +14,16 @@ constexpr int32_t FIRST_INNER = 1;             // first row and column inside th
 constexpr int32_t LAST_INNER = MAZE_SIZE - 2;  // last row and column inside the border
 constexpr char CELL_WALL = 'x';
 constexpr char CELL_OPEN = '.';
+// Generation was tried at every size from 8 to 128, hundreds of seeds
+// each; at 7 the random walls can outnumber what the wall rules admit, and
+// the generator would never finish. Past 128 a row or column outgrows
+// CellPos (search.h), whose own assert says so.
+static_assert(MAZE_SIZE >= 8 && MAZE_SIZE <= 128, "the maze is 8 to 128 cells a side");
 
 extern char maze[MAZE_SIZE][MAZE_SIZE];  // the maze, [row = Z][col = X]; fixed after generation
 extern char work_maze[MAZE_SIZE][MAZE_SIZE];  // scratch grid of the wall test and the search
-extern int32_t maze_cols;                     // X extent, 42 once generation has begun
-extern int32_t maze_rows;                     // Z extent, 42 once generation has begun
+extern int32_t maze_cols;                     // X extent, MAZE_SIZE once generation has begun
+extern int32_t maze_rows;                     // Z extent, MAZE_SIZE once generation has begun
 
 extern int32_t player_x;       // column of the ball's cell; moved by one when a step completes
 extern int32_t player_z;       // row of the ball's cell

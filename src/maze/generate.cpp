@@ -14,9 +14,14 @@
 
 namespace {
 
-// R mod 41 + 1 gives 1 to 41: the interior and, for 41, the bottom or right border.
+// R mod (MAZE_SIZE - 1) + 1 gives 1 to MAZE_SIZE - 1: the interior and, for
+// the last, the bottom or right border.
 constexpr int32_t COORD_MODULUS = MAZE_SIZE - 1;
-constexpr int32_t RANDOM_WALLS = 640;
+constexpr int32_t INTERIOR_SIDE = LAST_INNER - FIRST_INNER + 1;
+// Two fifths of the interior, 640 at 42; the wall rules stop admitting walls
+// only at about 54 % of it, so the count is reached (game_state.h says at
+// which sizes that was tried).
+constexpr int32_t RANDOM_WALLS = INTERIOR_SIDE * INTERIOR_SIDE * 2 / 5;
 constexpr int32_t START_CANDIDATES = 11;
 
 CellPos draw_cell()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The flood behind the choice of the goal, and behind the wall test wherever
-// the ring of eight around the proposed wall cannot answer. The queue lives on
-// the stack and the visited marks go straight into `work_maze`, so a flood
-// allocates nothing.
+// would_split_region (the ring of eight around the proposed wall) cannot
+// answer. The queue lives on the stack and the visited marks go straight into
+// `work_maze`, so a flood allocates nothing.
 #include "maze/search.h"
 
 #include "maze/game_state.h"
@@ -18,6 +18,8 @@ constexpr int32_t FAR_CANDIDATES = 5;
 
 }  // namespace
 
+uint32_t bfs_floods = 0;
+
 // Whether a neighbour is open is the one thing in this loop that the
 // processor cannot foresee. Even so, plain branches on it measured about
 // twice as fast as branch-free forms that select and store for every
@@ -27,6 +29,7 @@ void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_dist
 {
     int32_t codes[QUEUE_CAPACITY];
     int32_t distances[QUEUE_CAPACITY];
+    ++bfs_floods;
 
     codes[0] = row * CODE_ROW + col;
     distances[0] = 0;

@@ -2,15 +2,16 @@
 // The wall-placement rule as the game defines it. The density rule comes
 // first, because it is five counts and refuses without a flood; the
 // connectivity rule asks whether the open cells stay one region. Wherever
-// the ring of eight around the proposed wall knows that answer, it gives it
-// without the flood, and the test still draws the flood's one number.
+// would_split_region knows that answer from the ring of eight around the
+// proposed wall, it gives it without the flood, and the test still draws the
+// flood's one number.
 #include "maze/wall_placement.h"
 
 #include <cstring>
 
 #include "maze/game_state.h"
 #include "maze/random.h"
-#include "maze/ring_of_eight.h"
+#include "maze/region_split.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ bool open_cells_stay_one_region(CellPos cell)
 bool can_place_wall(CellPos cell)
 {
     if (walls_something_in(cell.z, cell.x)) return false;
-    const RingAnswer answer = ring_answer(cell);
-    if (answer == RingAnswer::unknown) return open_cells_stay_one_region(cell);
+    const SplitAnswer answer = would_split_region(cell);
+    if (answer == SplitAnswer::unknown) return open_cells_stay_one_region(cell);
     draw_random();  // the one number that the rule's flood draws, accepted or not
-    return answer == RingAnswer::keeps_one_region;
+    return answer == SplitAnswer::keeps_one_region;
 }

@@ -17,7 +17,10 @@ void init_render_state()
 {
     static const GLfloat light_ambient[] = {0.03f, 0.03f, 0.03f, 1.0f};
     static const GLfloat light_diffuse[] = {0.95f, 0.95f, 0.95f, 1.0f};
-    static const GLfloat light_position[] = {20.0f, 7.0f, 41.0f, 0.0f};  // w = 0: directional
+    // w = 0: a direction, not a place, so it does not move with the maze's
+    // size; chosen with the 42-cell maze in view (its middle column, its far
+    // row), it lights the same faces at any size.
+    static const GLfloat light_position[] = {20.0f, 7.0f, 41.0f, 0.0f};
 
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glEnable(GL_DEPTH_TEST);

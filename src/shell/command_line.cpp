@@ -13,6 +13,9 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <string>
+
+#include "shell/quit_keys.h"
 
 #ifndef KELVARON_VERSION
 #error "the build defines KELVARON_VERSION, the project's version"
@@ -23,7 +26,8 @@
 
 namespace {
 
-const char USAGE[] =
+// The usage, around its line of the quit keys, which is made from their list.
+const char USAGE_BEFORE_QUIT_KEYS[] =
     "Usage: kelvaron [--seed N] [GLUT options]\n"
     "       kelvaron --help | --version\n"
     "\n"
@@ -32,8 +36,8 @@ const char USAGE[] =
     "ends, the console shows a report and waits for one key.\n"
     "\n"
     "Controls:\n"
-    "  Left, Right, Up, Down  roll the ball one cell; Up rolls it away from you\n"
-    "  Esc, Q, q              end the game\n"
+    "  Left, Right, Up, Down  roll the ball one cell; Up rolls it away from you\n";
+const char USAGE_AFTER_QUIT_KEYS[] =
     "\n"
     "Textures: the wall and floor pictures 1.bmp and 2.bmp are read from the\n"
     "working directory (the installed kelvaron command runs the game in its\n"
@@ -49,6 +53,17 @@ const char USAGE[] =
     "  -direct, -indirect, -gldebug, -sync, -iconic, -geometry WxH+X+Y\n"
     "                 GLUT's other options, handed to it unchanged; full screen\n"
     "                 overrides -geometry\n";
+
+constexpr size_t CONTROL_NAMES_WIDTH = 23;  // "Left, Right, Up, Down" and its gap
+
+std::string usage_text()
+{
+    const std::string names = quit_key_names();
+    const size_t gap =
+        names.size() + 2 < CONTROL_NAMES_WIDTH ? CONTROL_NAMES_WIDTH - names.size() : 2;
+    return USAGE_BEFORE_QUIT_KEYS + ("  " + names) + std::string(gap, ' ') + "end the game\n" +
+           USAGE_AFTER_QUIT_KEYS;
+}
 
 const char VERSION_LINE[] = "kelvaron " KELVARON_VERSION "\n";
 
@@ -233,7 +248,7 @@ CommandLine read_command_line(int argc, char** argv)
 int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* err)
 {
     switch (command.action) {
-    case ACTION_USAGE: return write_answer(USAGE, "the usage", out, err);
+    case ACTION_USAGE: return write_answer(usage_text().c_str(), "the usage", out, err);
     case ACTION_VERSION: return write_answer(VERSION_LINE, "the version", out, err);
     case ACTION_USAGE_ERROR: print_usage_error(err, command); return 2;
     case ACTION_PLAY: break;

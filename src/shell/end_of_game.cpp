@@ -14,12 +14,11 @@
 
 #include "maze/game_state.h"
 #include "shell/console_key.h"
+#include "shell/quit_keys.h"
 #include "shell/report.h"
 #include "shell/standard_streams.h"
 
 namespace {
-
-constexpr unsigned char KEY_ESCAPE = 27;
 
 // freeglut only queues a destroyed window and closes it at the end of its
 // next event pass, leaving the request unsent; a second pass sends it. The
@@ -57,7 +56,7 @@ void end_game_display_lost(const char* display_name)
 
 void keyboard(unsigned char key, int, int)
 {
-    if (key == KEY_ESCAPE || key == 'Q' || key == 'q') finish_game(false);
+    if (is_quit_key(key)) finish_game(false);
 }
 
 void finish_game(bool won)

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 
-#include "desktop/window_display.h"
 #include "desktop/window_identity.h"
 #include "maze/game_state.h"
 #include "maze/generate.h"
@@ -48,7 +47,7 @@ int main(int argc, char** argv)
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(800, 600);
     block_key_wait_signals();  // the renderer's threads start with the context
-    main_window = glutCreateWindow("Kelvaron 2");
+    main_window = glutCreateWindow(GAME_WINDOW_TITLE);
     unblock_key_wait_signals();
     name_game_window();
     show_message_boxes_on_window_display();

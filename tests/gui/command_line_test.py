@@ -36,7 +36,7 @@ class CommandLine(unittest.TestCase):
         """q, the quit report, the console key, status 0; returns what came
         on the terminal after the report."""
         game.key("q")
-        rig.check_report(rig.report_of(game.wait_for_output(rig.REPORT_END)))
+        rig.check_report(rig.report_of(game.wait_for_report()))
         game.send_console_key()
         status = game.wait_exit()
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")

@@ -83,7 +83,7 @@ class Console(unittest.TestCase):
         for its key; returns the output so far."""
         game.window()
         game.key("q")
-        output = game.wait_for_output(rig.REPORT_END)
+        output = game.wait_for_report()
         rig.wait_until("the game to wait for its console key",
                        lambda: game.waiting_for_console_key() or self.ended_early(game))
         return output

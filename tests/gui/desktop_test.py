@@ -104,7 +104,7 @@ class OnDesktop(unittest.TestCase):
 
     def quit_and_answer(self, game):
         game.key("q")
-        rig.check_report(rig.report_of(game.wait_for_output(rig.REPORT_END)))
+        rig.check_report(rig.report_of(game.wait_for_report()))
         game.send_console_key()
         return game.wait_exit()
 
@@ -203,7 +203,7 @@ class ErrorBox(OnDesktop):
                 screen.key("Return")
                 self.back_in_the_game(game, screen, window)
                 screen.key("q")  # typed wherever the keyboard is
-                rig.check_report(rig.report_of(game.wait_for_output(rig.REPORT_END)))
+                rig.check_report(rig.report_of(game.wait_for_report()))
                 game.send_console_key()
                 self.assertEqual(game.wait_exit(), 0)
 
@@ -259,7 +259,7 @@ class OnTwoMonitors(OnDesktop):
             screen.key("Return")
             screen.wait_for_focus(window, check=lambda: self.ended(game))
             screen.key("q")
-            rig.check_report(rig.report_of(game.wait_for_output(rig.REPORT_END)))
+            rig.check_report(rig.report_of(game.wait_for_report()))
             game.send_console_key()
             self.assertEqual(game.wait_exit(), 0)
 

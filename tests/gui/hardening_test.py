@@ -113,7 +113,7 @@ class Hardening(unittest.TestCase):
     def quit_and_finish(self, game, timeout=rig.DEFAULT_TIMEOUT):
         """q, the whole quit report, the console key; returns the exit status."""
         game.key("q")
-        rig.check_report(rig.report_of(game.wait_for_output(rig.REPORT_END, timeout)))
+        rig.check_report(rig.report_of(game.wait_for_report(timeout)))
         game.send_console_key(timeout=timeout)
         return game.wait_exit(timeout)
 
@@ -349,7 +349,7 @@ class LongPlay(Hardening):
             for direction in route:
                 self.assertTrue(game.step(direction), f"expected {direction} to be open")
                 accepted += 1
-            output = game.wait_for_output(rig.REPORT_END)
+            output = game.wait_for_report()
             game.send_console_key()
             status = game.wait_exit()
             whole_output = game.output  # the seed's line may come after the report's end

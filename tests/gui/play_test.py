@@ -35,7 +35,7 @@ class Play(unittest.TestCase):
         """Reads the report once the game has ended, answers the key wait
         and checks the exit status and the seed's line after the report;
         returns the report's lines."""
-        output = game.wait_for_output(rig.REPORT_END)
+        output = game.wait_for_report()
         self.assertFalse(game.window_exists(), "expected the window gone with the report")
         seed = game.seed()
         game.send_console_key()
@@ -68,7 +68,6 @@ class Play(unittest.TestCase):
             self.walk(game, self.route_to_goal(game))
             report = self.finish(game)
         rig.check_report(report, won=True, shortest=shortest, moves=shortest + 2)
-        self.assertNotIn(rig.BEST, report)
 
     def test_walls_block_and_keys_during_a_step_are_dropped(self):
         with self.start() as game:

@@ -40,7 +40,7 @@ class StartUp(unittest.TestCase):
         game.wait_for_output(rig.LOADED + "\n")
         game.window()  # appears, becomes full screen, takes the focus
         game.key(key)
-        return game.wait_for_output(rig.REPORT_END)
+        return game.wait_for_report()
 
     def test_quit_keys_print_the_report_and_wait_for_a_console_key(self):
         for key in ("q", "Q", "Escape"):
@@ -70,7 +70,7 @@ class StartUp(unittest.TestCase):
                 rig.wait_until("the window to leave the screen before the report's first "
                                "line is written", lambda: not game.window_exists(),
                                WINDOW_GONE_TIMEOUT, lambda: str(game.top_level_windows()))
-            output = game.wait_for_output(rig.REPORT_END)
+            output = game.wait_for_report()
             self.assertEqual(output.split(rig.LOADED + "\n", 1)[1].splitlines()[0], rig.SEPARATOR,
                              f"expected the report to follow the progress lines, got {output!r}")
             self.assertFalse(game.exited(), "expected the game to wait for the console key "

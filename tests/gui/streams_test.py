@@ -145,7 +145,7 @@ class Streams(Caller):
         self.assertEqual(status, 0, f"expected status 0 after a written report, got {status}")
         head = rig.LOADING + "\n" + rig.LOADED + "\n"
         self.assertTrue(piped.startswith(head), f"expected the progress lines first, got {piped!r}")
-        problems = rig.report_problems(rig.report_of(piped), rig.expected_report())
+        problems = rig.report_problems(rig.report_of(piped))
         self.assertEqual(problems, [], f"expected the quit report through the pipe: {problems}")
 
     def test_a_closed_pipe_with_sigpipe_at_its_default_ends_the_game_by_it(self):
@@ -166,7 +166,7 @@ class Streams(Caller):
             status = self.quit_and_answer(game)
             output = game.output
         self.assertEqual(status, 0, f"expected status 0 after the report, got {status}")
-        problems = rig.report_problems(rig.report_of(output), rig.expected_report())
+        problems = rig.report_problems(rig.report_of(output))
         self.assertEqual(problems, [], f"expected the quit report on the terminal: {problems}")
 
 

@@ -218,7 +218,7 @@ class InstalledGameTest(unittest.TestCase):
             try:
                 game.window()  # full screen only once both textures are loaded
                 game.key("q")
-                output = game.wait_for_output(rig.REPORT_END)
+                output = game.wait_for_report()
                 self.assertFalse(game.exited(), "expected the game to wait for a key after "
                                                 "the report, got an exit")
                 game.send_console_key()
@@ -227,7 +227,7 @@ class InstalledGameTest(unittest.TestCase):
                 with open(errors, encoding="utf-8", errors="replace") as text:
                     self.fail(f"{failure}\nstandard error:\n{text.read()}")
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")
-        self.assertEqual(rig.report_problems(rig.report_of(output), rig.expected_report()), [],
+        self.assertEqual(rig.report_problems(rig.report_of(output)), [],
                          f"expected the whole quit report, got:\n{output}")
 
     def test_installed_launcher_plays_from_another_folder(self):

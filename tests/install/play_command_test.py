@@ -64,7 +64,7 @@ class PlayCommandTest(unittest.TestCase):
                     self.assertEqual([w for w in game.top_level_windows() if w[1] != rig.TITLE],
                                      [], "expected no window but the game's")
                     game.key("q")
-                    output = game.wait_for_output(rig.REPORT_END)
+                    output = game.wait_for_report()
                     game.send_console_key()
                     status = game.wait_exit()
                 except rig.RigError as failure:
@@ -73,7 +73,7 @@ class PlayCommandTest(unittest.TestCase):
             with open(errors, encoding="utf-8", errors="replace") as text:
                 said = text.read()
         self.assertEqual(status, 0, f"expected exit status 0, got {status}")
-        self.assertEqual(rig.report_problems(rig.report_of(output), rig.expected_report()), [],
+        self.assertEqual(rig.report_problems(rig.report_of(output)), [],
                          f"expected the whole quit report, got:\n{output}")
         self.assertRegex(said, r"\Akelvaron: seed (\d+); play this maze again with "
                                r"kelvaron --seed \1\n\Z",

@@ -3,12 +3,15 @@
 // count, the thinning, one open region, the start, the goal and the path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "maze/game_state.h"
 #include "maze/generate.h"
 #include "maze/random.h"
+#include "maze/region_split.h"
+#include "maze/search.h"
 #include "maze_helpers.h"
 
 namespace {
@@ -161,6 +164,34 @@ TEST(GenerateMaze, DifferentSeedsGiveDifferentMazes)
     const Outcome b = generate_and_keep(101);
     EXPECT_NE(std::memcmp(a.maze, b.maze, sizeof a.maze), 0)
         << "seeds 100 and 101 gave the same maze";
+}
+
+// Generation's cost, counted instead of timed. A wall test the accelerator
+// cannot answer floods the open cells, and a maze it does not follow wall by
+// wall makes it rebuild its groups: either, on every wall test, gives the
+// same mazes at a hundred times the cost, since a maze takes about 1,140
+// wall tests past the density rule. Today a maze costs two rebuilds (the
+// first test, and the first after thinning) and one flood (the goal's); the
+// bounds leave room for a harmless change, not for a cost per wall test.
+TEST(GenerateMaze, EachMazeCostsAFewRebuildsAndFloods)
+{
+    constexpr uint32_t MOST_REBUILDS = 4;
+    constexpr uint32_t MOST_FLOODS = 8;
+    uint32_t most_rebuilds = 0;
+    uint32_t most_floods = 0;
+    for (uint32_t seed = 1; seed <= SEED_COUNT; ++seed) {
+        const uint32_t rebuilds_before = split_group_rebuilds;
+        const uint32_t floods_before = bfs_floods;
+        generate_silent_maze_from_seed(seed);
+        const uint32_t rebuilds = split_group_rebuilds - rebuilds_before;
+        const uint32_t floods = bfs_floods - floods_before;
+        ASSERT_LE(rebuilds, MOST_REBUILDS) << "rebuilds of the accelerator's groups, seed " << seed;
+        ASSERT_LE(floods, MOST_FLOODS) << "floods of the open cells, seed " << seed;
+        most_rebuilds = std::max(most_rebuilds, rebuilds);
+        most_floods = std::max(most_floods, floods);
+    }
+    std::printf("over %u seeds: at most %u rebuilds and %u floods a maze\n", SEED_COUNT,
+                most_rebuilds, most_floods);
 }
 
 TEST(GenerateMaze, ClockSeededRunPrintsTheTwoProgressLinesAndSetsTheExtents)

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The end-of-game report, printed into a buffer and read line by line: the
-// fixed lines and the number lines word for word, the free lines (the words
-// under the box's top and the list of the series, the game's own to choose)
-// by their boxed form.
+// The end-of-game report, printed into a buffer and read line by line, every
+// line word for word: this is where the report's text is held. The rig's
+// tests of the real game check only what the game alone can show (its
+// counts, the best player's line, the order of things on the terminal).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,64 +17,40 @@
 
 namespace {
 
-constexpr size_t BOX_WIDTH = 53;
-const std::string SEPARATOR(BOX_WIDTH, '-');
-const std::string BANNER = "#                    Kelvaron 2.1                   #";
-const std::string SERIES = "# Series found:                                     #";
-const std::string CONGRATULATE = "# Congratulate you passed the game.                 #";
-const std::string BEST = "#           YOU BEST PLAYER OF THE WORLD.           #";
-const std::string DEDICATION = "#         Denoted to Birth day of my sister.        #";
+const std::string SEPARATOR(53, '-');
 
-// One line as expected: its exact text, or for a free line only its form,
-// 53 wide with "#" at both ends, and where `indent` is set its text that
-// many spaces in.
-struct Line {
-    std::string text;
-    bool free;
-    size_t indent;
-};
-
-Line fixed(const std::string& text)
+// The whole report, line by line, as a player reads it.
+std::vector<std::string> expected_report(bool won, int shortest, int moves)
 {
-    return {text, false, 0};
-}
-
-Line free_line(size_t indent = 0)
-{
-    return {"", true, indent};
-}
-
-std::vector<Line> expected_report(bool won, int shortest, int moves)
-{
-    std::vector<Line> lines{fixed(SEPARATOR), fixed(BANNER)};
+    std::vector<std::string> lines{
+        SEPARATOR,
+        "#                    Kelvaron 2.1                   #",
+    };
     if (won) {
-        lines.push_back(fixed(SEPARATOR));
-        lines.push_back(fixed("# The shortest path " + std::to_string(shortest) +
-                              ".                            #"));
-        lines.push_back(fixed("# Your path " + std::to_string(moves) +
-                              ".                                    #"));
-        lines.push_back(fixed(CONGRATULATE));
+        lines.push_back(SEPARATOR);
+        lines.push_back("# The shortest path " + std::to_string(shortest) +
+                        ".                            #");
+        lines.push_back("# Your path " + std::to_string(moves) +
+                        ".                                    #");
+        lines.push_back("# Congratulate you passed the game.                 #");
         if (shortest == moves) {
-            lines.push_back(fixed(SEPARATOR));
-            lines.push_back(fixed(BEST));
+            lines.push_back(SEPARATOR);
+            lines.push_back("#           YOU BEST PLAYER OF THE WORLD.           #");
         }
     }
-    for (const Line& line :
-         {fixed(SEPARATOR), free_line(), free_line(), fixed(SERIES), free_line(8), free_line(8),
-          fixed(SEPARATOR), fixed(DEDICATION), fixed(SEPARATOR)})
-        lines.push_back(line);
+    const std::string closing[] = {
+        SEPARATOR,
+        "# Every run builds a new maze: play again for       #",
+        "# another. Arrows roll the ball, Esc or Q quits.    #",
+        "# Series found:                                     #",
+        "#        Kelvaron 1: the maze seen from above.      #",
+        "#        Kelvaron 2: the maze in three dimensions.  #",
+        SEPARATOR,
+        "#         Denoted to Birth day of my sister.        #",
+        SEPARATOR,
+    };
+    lines.insert(lines.end(), std::begin(closing), std::end(closing));
     return lines;
-}
-
-// Why `line` is not of the free form expected, or empty.
-std::string free_form_problem(const std::string& line, size_t indent)
-{
-    if (line.size() != BOX_WIDTH || line.front() != '#' || line.back() != '#')
-        return "expected 53 characters with '#' at both ends";
-    if (indent &&
-        (line.compare(1, indent, std::string(indent, ' ')) != 0 || line[1 + indent] == ' '))
-        return "expected its text indented by " + std::to_string(indent) + " spaces";
-    return "";
 }
 
 std::string report_text(bool won, int shortest, int moves)
@@ -113,16 +91,14 @@ TEST_P(ReportTest, PrintsTheBoxLineByLine)
         got.push_back(text.substr(start, end - start));
         start = end == std::string::npos ? text.size() : end + 1;
     }
-    const std::vector<Line> expected = expected_report(s.won, s.shortest, s.moves);
+    const std::vector<std::string> expected = expected_report(s.won, s.shortest, s.moves);
     ASSERT_EQ(got.size(), expected.size()) << "lines of the report:\n" << text;
-    for (size_t i = 0; i < got.size(); ++i) {
-        if (expected[i].free) {
-            EXPECT_EQ(free_form_problem(got[i], expected[i].indent), "")
-                << "line " << i + 1 << ": \"" << got[i] << "\"";
-        } else {
-            EXPECT_EQ(got[i], expected[i].text) << "line " << i + 1;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
+    // The box's edge: every line but the two count lines is 53 wide.
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i].find("path ") == std::string::npos) {
+            EXPECT_EQ(got[i].size(), 53u) << "line " << i + 1 << ": \"" << got[i] << "\"";
         }
-    }
 }
 
 // Two-digit and four-digit counts stand a column in and out of the box.
@@ -137,5 +113,34 @@ const Shape SHAPES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ReportTest, ::testing::ValuesIn(SHAPES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The box's words stay as the game has always printed them, so the banner
+// names the version in a literal of its own; it must be the version the
+// build gives --version and the manual page.
+TEST(Report, TheBannerNamesTheVersionOfTheBuild)
+{
+    const std::string banner = report_text(false, 0, 0).substr(SEPARATOR.size() + 1, 53);
+    EXPECT_NE(banner.find(" Kelvaron " KELVARON_VERSION " "), std::string::npos)
+        << "expected the banner to name version " << KELVARON_VERSION << ", got " << banner;
+}
+
+// The manual page quotes the best player's line as the box shows it.
+TEST(Report, TheManualPageQuotesTheBestPlayersLine)
+{
+    std::ifstream page(KELVARON_MANUAL_SOURCE);
+    std::vector<std::string> quoted;
+    for (std::string line; std::getline(page, line);)
+        if (line.rfind(".B \"", 0) == 0 && line.size() > 5 && line.back() == '"')
+            quoted.push_back(line.substr(4, line.size() - 5));
+    const std::string perfect = report_text(true, 130, 130);
+    const std::string won = report_text(true, 130, 131);
+    size_t found = 0;
+    for (const std::string& text : quoted)
+        if (perfect.find(" " + text + " ") != std::string::npos &&
+            won.find(text) == std::string::npos)
+            ++found;
+    EXPECT_EQ(found, 1u) << "expected the page to quote, in one .B line, the line that only a "
+                            "perfect game's report has";
+}
 
 }  // namespace

@@ -7,8 +7,15 @@
 
 namespace baseline {
 
-char maze[42][42];
-char work_maze[42][42];
+// The sizes the plain generator names, all from the game's MAZE_SIZE.
+constexpr int32_t LAST = MAZE_SIZE - 1;        // the last row and column: the border
+constexpr int32_t INNER_LAST = MAZE_SIZE - 2;  // the last row and column inside it
+constexpr int32_t CODE_ROW = MAZE_SIZE - 1;    // a queued cell is row * CODE_ROW + column
+constexpr int32_t QUEUE_SIZE = CODE_ROW * CODE_ROW;
+constexpr int32_t RANDOM_WALLS = INNER_LAST * INNER_LAST * 2 / 5;
+
+char maze[MAZE_SIZE][MAZE_SIZE];
+char work_maze[MAZE_SIZE][MAZE_SIZE];
 int32_t player_x = 0;
 int32_t player_z = 0;
 int32_t goal_x = 0;
@@ -19,13 +26,13 @@ int32_t count_walls_around(int32_t row, int32_t col)
 {
     int32_t walls = 0;
     if (maze[row][col] == 'x') walls = walls + 1;
-    if (row < 41) {
+    if (row < LAST) {
         if (maze[row + 1][col] == 'x') walls = walls + 1;
     }
     if (row > 0) {
         if (maze[row - 1][col] == 'x') walls = walls + 1;
     }
-    if (col < 41) {
+    if (col < LAST) {
         if (maze[row][col + 1] == 'x') walls = walls + 1;
     }
     if (col > 0) {
@@ -36,28 +43,28 @@ int32_t count_walls_around(int32_t row, int32_t col)
 
 void copy_maze_to_work()
 {
-    for (int32_t r = 1; r <= 41; r++)
-        for (int32_t c = 1; c <= 41; c++) work_maze[r][c] = maze[r][c];
+    for (int32_t r = 1; r <= LAST; r++)
+        for (int32_t c = 1; c <= LAST; c++) work_maze[r][c] = maze[r][c];
 }
 
 void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_distance)
 {
-    int32_t cells[1681];
-    int32_t distances[1681];
+    int32_t cells[QUEUE_SIZE];
+    int32_t distances[QUEUE_SIZE];
     int32_t read = 0;
     int32_t write = 0;
 
-    cells[write] = row * 41 + col;
+    cells[write] = row * CODE_ROW + col;
     distances[write] = 0;
     write = write + 1;
     work_maze[row][col] = 'x';
 
     while (read != write) {
         const int32_t code = cells[read];
-        const int32_t r = code / 41;
-        const int32_t k = code % 41;
+        const int32_t r = code / CODE_ROW;
+        const int32_t k = code % CODE_ROW;
         const int32_t d = distances[read];
-        if (k + 1 <= 40) {
+        if (k + 1 <= INNER_LAST) {
             if (work_maze[r][k + 1] == '.') {
                 cells[write] = code + 1;
                 distances[write] = d + 1;
@@ -73,9 +80,9 @@ void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_dist
                 work_maze[r][k - 1] = 'x';
             }
         }
-        if (r + 1 <= 40) {
+        if (r + 1 <= INNER_LAST) {
             if (work_maze[r + 1][k] == '.') {
-                cells[write] = code + 41;
+                cells[write] = code + CODE_ROW;
                 distances[write] = d + 1;
                 write = write + 1;
                 work_maze[r + 1][k] = 'x';
@@ -83,7 +90,7 @@ void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_dist
         }
         if (r - 1 >= 1) {
             if (work_maze[r - 1][k] == '.') {
-                cells[write] = code - 41;
+                cells[write] = code - CODE_ROW;
                 distances[write] = d + 1;
                 write = write + 1;
                 work_maze[r - 1][k] = 'x';
@@ -94,8 +101,8 @@ void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_dist
 
     int32_t pick = write - 1 - draw_random() % 5;
     if (write < 5) pick = 0;  // a region this small has no far cell: the start
-    far_cell.x = static_cast<int8_t>(cells[pick] % 41);
-    far_cell.z = static_cast<int8_t>(cells[pick] / 41);
+    far_cell.x = static_cast<int8_t>(cells[pick] % CODE_ROW);
+    far_cell.z = static_cast<int8_t>(cells[pick] / CODE_ROW);
     far_distance = distances[pick];
 }
 
@@ -112,8 +119,8 @@ bool can_place_wall(CellPos cell)
     if (count_walls_around(z, x - 1) > 3) return false;
 
     int32_t regions = 0;
-    for (int32_t r = 1; r <= 40; r++) {
-        for (int32_t c = 1; c <= 40; c++) {
+    for (int32_t r = 1; r <= INNER_LAST; r++) {
+        for (int32_t c = 1; c <= INNER_LAST; c++) {
             if (work_maze[r][c] == '.') {
                 if (regions == 1) return false;
                 CellPos far_cell;
@@ -128,9 +135,9 @@ bool can_place_wall(CellPos cell)
 
 void lay_border_and_interior()
 {
-    for (int32_t r = 0; r < 42; r++) {
-        for (int32_t c = 0; c < 42; c++) {
-            if (c == 0 || c == 41 || r == 0 || r == 41)
+    for (int32_t r = 0; r < MAZE_SIZE; r++) {
+        for (int32_t c = 0; c < MAZE_SIZE; c++) {
+            if (c == 0 || c == LAST || r == 0 || r == LAST)
                 maze[r][c] = 'x';
             else
                 maze[r][c] = '.';
@@ -143,8 +150,8 @@ void place_random_walls(int32_t count)
     int32_t placed = 0;
     while (placed < count) {
         CellPos cell;
-        cell.x = static_cast<int8_t>(draw_random() % 41 + 1);
-        cell.z = static_cast<int8_t>(draw_random() % 41 + 1);
+        cell.x = static_cast<int8_t>(draw_random() % LAST + 1);
+        cell.z = static_cast<int8_t>(draw_random() % LAST + 1);
         if (maze[cell.z][cell.x] == '.') {
             if (can_place_wall(cell)) {
                 maze[cell.z][cell.x] = 'x';
@@ -156,15 +163,15 @@ void place_random_walls(int32_t count)
 
 void thin_walls()
 {
-    for (int32_t r = 1; r <= 40; r++)
-        for (int32_t c = 1; c <= 40; c++)
+    for (int32_t r = 1; r <= INNER_LAST; r++)
+        for (int32_t c = 1; c <= INNER_LAST; c++)
             if (maze[r][c] == 'x' && count_walls_around(r, c) > 3) maze[r][c] = '.';
 }
 
 void fill_open_cells()
 {
-    for (int32_t r = 1; r <= 40; r++) {
-        for (int32_t c = 1; c <= 40; c++) {
+    for (int32_t r = 1; r <= INNER_LAST; r++) {
+        for (int32_t c = 1; c <= INNER_LAST; c++) {
             if (maze[r][c] == '.' && count_walls_around(r, c) < 2) {
                 CellPos cell;
                 cell.x = static_cast<int8_t>(c);
@@ -181,8 +188,8 @@ void choose_start()
     int32_t found = 0;
     while (found < 11) {
         CellPos cell;
-        cell.x = static_cast<int8_t>(draw_random() % 41 + 1);
-        cell.z = static_cast<int8_t>(draw_random() % 41 + 1);
+        cell.x = static_cast<int8_t>(draw_random() % LAST + 1);
+        cell.z = static_cast<int8_t>(draw_random() % LAST + 1);
         if (maze[cell.z][cell.x] == '.') {
             candidates[found] = cell;
             found = found + 1;
@@ -206,7 +213,7 @@ void generate_silent_maze_from_seed(uint32_t seed)
 {
     seed_random(seed);
     lay_border_and_interior();
-    place_random_walls(640);
+    place_random_walls(RANDOM_WALLS);
     thin_walls();
     fill_open_cells();
     choose_start();

@@ -2,11 +2,14 @@
 // The plain version of maze generation that the benchmark measures the game
 // against, and that the maze tests hold the game to: the same routines
 // written the obvious way (2-D indexing, a branch per test, / and % to decode
-// a queued cell, every scan cell by cell), on grids of its own. It draws from
+// a queued cell, every scan cell by cell), on grids of its own, with the
+// game's MAZE_SIZE. It draws from
 // the game's random generator, so one seed gives both the same draws.
 #pragma once
 
 #include <cstdint>
+
+#include "maze/game_state.h"
 
 namespace baseline {
 
@@ -14,9 +17,10 @@ struct CellPos {
     int8_t x;  // column
     int8_t z;  // row
 };
+static_assert(MAZE_SIZE - 1 <= INT8_MAX, "a CellPos holds every row and column in int8_t");
 
-extern char maze[42][42];
-extern char work_maze[42][42];
+extern char maze[MAZE_SIZE][MAZE_SIZE];
+extern char work_maze[MAZE_SIZE][MAZE_SIZE];
 extern int32_t player_x;
 extern int32_t player_z;
 extern int32_t goal_x;
@@ -29,7 +33,8 @@ void bfs_far_cell(int32_t row, int32_t col, CellPos& far_cell, int32_t& far_dist
 bool can_place_wall(CellPos cell);
 
 void lay_border_and_interior();
-// Random walls until `count` stand; the game places 640.
+// Random walls until `count` stand; the game places two fifths of the
+// interior, 640 at 42.
 void place_random_walls(int32_t count);
 void thin_walls();
 void fill_open_cells();

@@ -45,8 +45,9 @@ MazeOutcome game_outcome(uint32_t seed)
 
 namespace {
 
-void grid_difference(std::ostringstream& text, const char* what, const char (&got)[42][42],
-                     const char (&expected)[42][42], bool with_grids)
+void grid_difference(std::ostringstream& text, const char* what,
+                     const char (&got)[MAZE_SIZE][MAZE_SIZE],
+                     const char (&expected)[MAZE_SIZE][MAZE_SIZE], bool with_grids)
 {
     if (std::memcmp(got, expected, sizeof got) == 0) return;
     text << what << " differs\n";

@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "maze/game_state.h"
+
 struct MazeOutcome {
-    char maze[42][42];
-    char work_maze[42][42];  // zeroed before generation, so the untouched border shows
+    char maze[MAZE_SIZE][MAZE_SIZE];
+    char work_maze[MAZE_SIZE]
+                  [MAZE_SIZE];  // zeroed before generation, so the untouched border shows
     int32_t player_x;
     int32_t player_z;
     int32_t goal_x;

@@ -3,7 +3,7 @@
 makes its files: tests, bench scripts and tools. It owns the private X
 server, the game in a pseudo-terminal, keys to its window and to its
 console, its variables read from its memory, pictures of the screen, BMP
-files, the report's text and the seed tool's output. Python's standard
+files, the report's form and the seed tool's output. Python's standard
 library, Debian's python3-pexpect (with ptyprocess) for terminals and
 python3-xlib for the X server (so run it with Debian's /usr/bin/python3);
 the outside tools are bash, Xvfb, nm (binutils) and libfaketime. Tests
@@ -18,10 +18,10 @@ tests/support/ on sys.path themselves.
         game.step("Right")           # one arrow, back once the ball is at rest
         image = game.screenshot()    # Image: .pixel(x, y), .save_png(path)
         game.key("q")                # any keysym name
-        output = game.wait_for_output(rig.REPORT_END)
+        output = game.wait_for_report()
         game.send_console_key()      # once the game waits for it
         assert game.wait_exit() == 0
-    rig.check_report(rig.report_of(output))  # every line of the quit report
+    rig.check_report(rig.report_of(output))  # the quit report's form
     assert rig.after_report(game.output) == rig.replay_line(rig.clock_seconds(when)) + "\\n"
 
 RUNNING A TEST SCRIPT (running.py)
@@ -237,14 +237,16 @@ distances_from(maze, start) -> {cell: distance} of every cell it reaches.
 is_open(maze, cell), open_directions(maze, cell) -> [arrow names]
 
 THE REPORT (report.py)
-LOADING, LOADED     the progress lines; SEPARATOR, BANNER, SERIES,
-    CONGRATULATE, BEST, DEDICATION the report's fixed lines; REPORT_END its
-    last two lines; shortest_line(n), your_path_line(n) its count lines.
-expected_report(won=False, shortest=None, moves=None) -> every line of the
-    report in order, a FreeLine(indent) where only the shape is fixed.
-report_problems(got, expected) -> [what differs, line by line]; [] if none
+LOADING, LOADED     the progress lines; SEPARATOR the rule of the report's
+    box. The report's words are its unit test's; here it is known by its
+    form: its parts between the rules, the counts of a win, the best
+    player's line or none.
+report_problems(got, won=False, shortest=None, moves=None) -> [how the
+    lines differ from that report's form and counts]; [] if none
 check_report(got, won=False, shortest=None, moves=None) raises RigError
-    listing every difference from expected_report(won, shortest, moves)
+    listing them
+report_complete(output) -> output once the whole report is in it, else None;
+    Game.wait_for_report(timeout) waits for that.
 report_of(output) -> the report's lines: everything after the progress lines
     up to the report's last line
 after_report(output) -> what came after the report's last line: on the
@@ -290,10 +292,8 @@ from .bmp import image_bmp, write_bmp
 from .game import (BOX_TITLE, CLOSED, TITLE, Game, State, clock_seconds, fixed_clock,
                    game_environment, start_game, start_shell)
 from .pictures import Image, png_bytes, read_xwd, solid_image
-from .report import (BANNER, BEST, CONGRATULATE, DEDICATION, LOADED, LOADING, REPORT_END,
-                     SEPARATOR, SERIES, FreeLine, after_report, check_report,
-                     expected_report, replay_line, report_of, report_problems,
-                     shortest_line, your_path_line)
+from .report import (LOADED, LOADING, SEPARATOR, after_report, check_report, replay_line,
+                     report_complete, report_of, report_problems)
 from .running import (artifact_path, keep_file, keep_picture, options, run_tests,
                       texture_folder)
 from .traced import Scene, Traced, differences, marked, trace_scene
@@ -309,9 +309,8 @@ __all__ = [
     "BOX_TITLE", "CLOSED", "TITLE", "Game", "State", "clock_seconds", "fixed_clock",
     "game_environment", "start_game", "start_shell",
     "Image", "png_bytes", "read_xwd", "solid_image",
-    "BANNER", "BEST", "CONGRATULATE", "DEDICATION", "LOADED", "LOADING", "REPORT_END",
-    "SEPARATOR", "SERIES", "FreeLine", "after_report", "check_report", "expected_report",
-    "replay_line", "report_of", "report_problems", "shortest_line", "your_path_line",
+    "LOADED", "LOADING", "SEPARATOR", "after_report", "check_report", "replay_line",
+    "report_complete", "report_of", "report_problems",
     "artifact_path", "keep_file", "keep_picture", "options", "run_tests", "texture_folder",
     "CELL_OPEN", "CELL_WALL", "DIRECTIONS", "MAZE_SIZE", "OPPOSITE", "distances_from",
     "is_open", "maze_for_seed", "open_directions", "parse_seed_tool", "shortest_route",

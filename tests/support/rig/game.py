@@ -19,6 +19,7 @@ import time
 
 from . import children
 from .shell import SHELL_ARGV, SHELL_ENVIRONMENT, Shell
+from .report import report_complete
 from .terminal import Terminal
 from .seeds import CELL_WALL, DIRECTIONS, MAZE_SIZE
 from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
@@ -239,6 +240,11 @@ class Game:
     def wait_for_output(self, text, timeout=DEFAULT_TIMEOUT):
         return self.terminal.wait_for(lambda output: output if text in output else None,
                                       f"output {text!r}", timeout)
+
+    def wait_for_report(self, timeout=DEFAULT_TIMEOUT):
+        """Waits until the whole report is on the terminal; returns the
+        output so far."""
+        return self.terminal.wait_for(report_complete, "the whole report", timeout)
 
     @contextlib.contextmanager
     def output_held(self):

@@ -58,10 +58,11 @@ bool write_source(const char* path, const std::vector<unsigned long>& cardinals)
         std::perror(path);
         return false;
     }
-    std::fprintf(out,
-                 "// Made by tools/icon_cardinals from the icon's PNG sizes; not to be edited.\n"
-                 "#include \"desktop/window_icon.h\"\n\n"
-                 "const unsigned long window_icon[] = {\n");
+    std::fprintf(
+        out,
+        "// Made by icon_cardinals (src/desktop) from the icon's PNG sizes; not to be edited.\n"
+        "#include \"desktop/window_icon.h\"\n\n"
+        "const unsigned long window_icon[] = {\n");
     for (std::size_t i = 0; i < cardinals.size(); ++i)
         std::fprintf(out, "%s0x%08lx,", i % 8 == 0 ? "\n    " : " ", cardinals[i]);
     std::fprintf(out, "\n};\nconst std::size_t window_icon_length = %zu;\n", cardinals.size());

@@ -14,11 +14,11 @@
 //
 // That holds only while the open cells are one region, which generation keeps
 // true after every accepted wall, after thinning and during filling. Nothing
-// here takes it on trust: ring_answer compares `maze` with the copy the
+// here takes it on trust: would_split_region compares `maze` with the copy the
 // groups were built from before every answer, and does not know where the
 // open cells are not one region (a test grid drawn by hand) or c has no open
 // side, so the wall test floods as its rule is written.
-#include "maze/ring_of_eight.h"
+#include "maze/region_split.h"
 
 #include <cstring>
 
@@ -40,6 +40,8 @@ constexpr int32_t RING[8] = {-MAZE_SIZE, -MAZE_SIZE + 1, 1,  MAZE_SIZE + 1,
 // parent). Open cells' entries mean nothing.
 char known_cells[CELL_COUNT];
 int16_t blocker_parent[CELL_COUNT];
+static_assert(CELL_COUNT - 1 <= INT16_MAX,
+              "a parent, and a cell in the flood's queue, is any cell's index in int16_t");
 bool groups_built = false;        // false until the first test builds them
 bool known_one_region = false;    // the open interior cells of known_cells are one region
 int32_t accepted_cell = NO_CELL;  // the last wall accepted, which the caller may since have written
@@ -123,6 +125,7 @@ void rebuild_groups()
         if (!open_in_known(cell)) join_neighbours(cell);
     known_one_region = known_open_cells_are_one_region();
     groups_built = true;
+    ++split_group_rebuilds;
 }
 
 bool accepted_cell_is_written()
@@ -159,16 +162,18 @@ bool has_open_side(int32_t cell)
 
 }  // namespace
 
+uint32_t split_group_rebuilds = 0;
+
 // Going clockwise, each open side that does not reach the next side through
 // an open corner ends an arc of open ring cells, and the blocker right after
 // it (the corner, or else the next side) stands for the stretch of blockers
 // that follows. The wall splits the region when two stretches are one group
 // already.
-RingAnswer ring_answer(CellPos cell)
+SplitAnswer would_split_region(CellPos cell)
 {
     follow_maze();
     const int32_t index = cell.z * MAZE_SIZE + cell.x;
-    if (!known_one_region || !has_open_side(index)) return RingAnswer::unknown;
+    if (!known_one_region || !has_open_side(index)) return SplitAnswer::unknown;
     bool open[8];
     for (int32_t i = 0; i < 8; ++i) open[i] = open_in_known(index + RING[i]);
     int32_t stretches[4];
@@ -182,7 +187,7 @@ RingAnswer ring_answer(CellPos cell)
     }
     for (int32_t i = 0; i < count; ++i)
         for (int32_t j = i + 1; j < count; ++j)
-            if (stretches[i] == stretches[j]) return RingAnswer::splits;
+            if (stretches[i] == stretches[j]) return SplitAnswer::splits;
     accepted_cell = index;
-    return RingAnswer::keeps_one_region;
+    return SplitAnswer::keeps_one_region;
 }

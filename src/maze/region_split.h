@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The wall test's accelerator: the connectivity rule answered from the eight
-// cells around the proposed wall instead of a flood of the open cells.
+// The wall test's accelerator: whether walling a cell would split the open
+// cells into two regions, the connectivity rule's question, answered from the
+// eight cells around it instead of a flood of the open cells.
 #pragma once
 
 #include <cstdint>
 
 #include "maze/search.h"
 
-enum class RingAnswer : std::uint8_t {
+enum class SplitAnswer : std::uint8_t {
     keeps_one_region,  // the open cells stay one region with the cell walled
     splits,            // walling the cell would split them
-    unknown,           // the ring cannot tell: flood
+    unknown,           // the cells around it cannot tell: flood
 };
 
 // It caches a copy of `maze` and the groups of blockers (every cell that is
@@ -21,4 +22,10 @@ enum class RingAnswer : std::uint8_t {
 // anything else rebuilds the groups and floods once to learn whether the open
 // cells are one region. The answer is unknown where they are not, or where
 // `cell` is not an open interior cell with an open side. Draws nothing.
-RingAnswer ring_answer(CellPos cell);
+SplitAnswer would_split_region(CellPos cell);
+
+// How often the groups were rebuilt since the process began: twice a maze
+// (the first wall test, and the first after thinning opened walls). What a
+// rebuild costs is what the accelerator saves, so the maze tests bound
+// generation's cost by this count instead of timing it.
+extern uint32_t split_group_rebuilds;

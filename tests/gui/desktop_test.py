@@ -109,6 +109,7 @@ class OnDesktop(unittest.TestCase):
 
 class Identity(OnDesktop):
 
+    @rig.case("identity")
     def test_the_window_names_itself(self):
         for manager in (None, "openbox"):
             with self.subTest(manager=manager), self.session(manager) as (game, screen, _):
@@ -138,6 +139,7 @@ class UnderWindowManager(OnDesktop):
     full screen with the keyboard although a terminal had it, steps, quits
     and reports."""
 
+    @rig.case("window_managers")
     def test_start_full_screen_focus_step_quit_and_report(self):
         for manager in desktop.WINDOW_MANAGERS:
             with self.subTest(manager=manager), self.session(manager) as (game, screen, _):
@@ -154,6 +156,7 @@ class ErrorBox(OnDesktop):
     """The box for a missing texture belongs to the game's window, whatever
     had the keyboard before, and gives the keyboard back to it."""
 
+    @rig.case("box_owner_and_focus")
     def test_the_box_belongs_to_the_game_and_hands_the_keyboard_back(self):
         for manager in (None, *desktop.WINDOW_MANAGERS):
             with self.subTest(manager=manager), \
@@ -171,6 +174,7 @@ class ErrorBox(OnDesktop):
                 game.send_console_key()
                 self.assertEqual(game.wait_exit(), 0)
 
+    @rig.case("box_esc_held")
     def test_esc_held_on_the_box_leaves_the_game_running(self):
         for manager in (None, "openbox"):
             with self.subTest(manager=manager), \
@@ -186,6 +190,7 @@ class ErrorBox(OnDesktop):
                 self.back_in_the_game(game, screen, window)
                 self.assertEqual(self.quit_and_answer(game), 0)
 
+    @rig.case("box_killed")
     def test_the_box_killed_by_another_client_leaves_the_game_running(self):
         for manager in (None, "openbox"):
             with self.subTest(manager=manager), \
@@ -203,6 +208,7 @@ class OnTwoMonitors(OnDesktop):
     """Two monitors side by side and no window manager: the box opens where
     the game's window is, not across the join."""
 
+    @rig.case("box_on_two_monitors")
     def test_the_box_lies_on_the_monitor_of_the_game_window(self):
         with rig.XServer(1280, 480) as outer, desktop.TwoMonitors(outer, 640, 480) as monitors, \
                 tempfile.TemporaryDirectory() as folder, \

@@ -287,6 +287,7 @@ ever judged by elapsed time.
 
 from . import bmp
 from .bmp import image_bmp, write_bmp
+from .cases import case
 from .game import (BOX_TITLE, CLOSED, TITLE, Game, State, clock_seconds, fixed_clock,
                    game_environment, start_game, start_shell)
 from .pictures import Image, png_bytes, read_xwd, solid_image
@@ -305,7 +306,7 @@ from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 from .x_server import XServer
 
 __all__ = [
-    "bmp", "image_bmp", "write_bmp",
+    "bmp", "image_bmp", "write_bmp", "case",
     "BOX_TITLE", "CLOSED", "TITLE", "Game", "State", "clock_seconds", "fixed_clock",
     "game_environment", "start_game", "start_shell",
     "Image", "png_bytes", "read_xwd", "solid_image",

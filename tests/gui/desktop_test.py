@@ -50,17 +50,15 @@ class OnDesktop(unittest.TestCase):
         terminal-like window holding the focus, and the game started there,
         its standard error kept apart from the report: (game, desktop,
         terminal)."""
-        with rig.XServer() as server, contextlib.ExitStack() as stack:
-            screen = desktop.Desktop(server.display)
-            stack.callback(screen.close)
+        with rig.XServer() as screen, contextlib.ExitStack() as stack:
             terminal = screen.terminal()
             if manager:
-                stack.enter_context(desktop.window_manager(server, manager))
+                stack.enter_context(desktop.window_manager(screen, manager))
                 screen.wait_until_managed(terminal)
             screen.give_focus(terminal)
             errors = os.path.join(stack.enter_context(tempfile.TemporaryDirectory()), "stderr")
             game = stack.enter_context(rig.start_game(
-                rig.options.game, cwd=assets or rig.options.assets, x_server=server,
+                rig.options.game, cwd=assets or rig.options.assets, x_server=screen,
                 stderr=errors))
             yield game, screen, terminal
 
@@ -198,8 +196,8 @@ class ErrorBox(OnDesktop):
                 window = screen.wait_for_client(rig.TITLE, check=game.exited)
                 game.use_window(window)
                 box = self.box_with_the_keyboard(game, screen)
-                screen.window(box).kill_client()  # what `xdotool windowkill` does
-                screen.display.sync()
+                screen.window(box).kill_client()  # what xkill does
+                screen.connection.sync()
                 self.back_in_the_game(game, screen, window)
                 self.assertEqual(self.quit_and_answer(game), 0)
 
@@ -210,12 +208,11 @@ class OnTwoMonitors(OnDesktop):
 
     @rig.case("box_on_two_monitors")
     def test_the_box_lies_on_the_monitor_of_the_game_window(self):
-        with rig.XServer(1280, 480) as outer, desktop.TwoMonitors(outer, 640, 480) as monitors, \
+        with rig.XServer(1280, 480) as outer, rig.TwoMonitors(outer, 640, 480) as screen, \
                 tempfile.TemporaryDirectory() as folder, \
                 rig.start_game(rig.options.game, cwd=self.without_wall_texture(),
-                               x_server=monitors,
-                               stderr=os.path.join(folder, "stderr")) as game, \
-                contextlib.closing(desktop.Desktop(monitors.display)) as screen:
+                               x_server=screen,
+                               stderr=os.path.join(folder, "stderr")) as game:
             window = screen.wait_for_client(rig.TITLE, check=game.exited)
             box = self.box_with_the_keyboard(game, screen)
             x, _, width, _ = screen.geometry(window)

@@ -47,7 +47,7 @@ class Caller(unittest.TestCase):
         presses Return in it and waits for it to go."""
         def full_screen():
             screen = (server.width, server.height)
-            return any((server.window_geometry(w) or (0, 0, 0, 0))[2:] == screen
+            return any((server.geometry(w) or (0, 0, 0, 0))[2:] == screen
                        for w in server.windows_named(rig.TITLE))
 
         def box():

@@ -16,7 +16,7 @@ PLAY_PACKAGES=(
 # To build and run every test and benchmark, on top of the above.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool faketime libfaketime
+    xvfb xauth faketime libfaketime
     python3 binutils procps
     # The harness and the console tests: the game and a player's bash in a
     # pseudo-terminal; the X server's windows, their properties and XTEST

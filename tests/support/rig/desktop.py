@@ -19,17 +19,18 @@ from Xlib.ext import xtest
 from . import children
 from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 
-# Each window manager and the root window property it sets last in its
-# start-up, once it has taken over the screen and the windows already there.
 # What a request about a window that has just gone raises.
 GONE = (xerror.BadWindow, xerror.BadDrawable, xerror.BadMatch)
+# Each window manager and the root window property it sets last in its
+# start-up, once it has taken over the screen and the windows already there.
 READY_PROPERTY = {"openbox": "_NET_CLIENT_LIST", "fluxbox": "_NET_ACTIVE_WINDOW"}
 WINDOW_MANAGERS = tuple(READY_PROPERTY)
 
 
 class Desktop:
-    """A python-xlib connection to one X server: what the tests look at and
-    the keys they press there."""
+    """A python-xlib connection to one X server (.connection, its root
+    window .root): what the tests look at and the keys they press there.
+    Every rig.XServer is one, to the server it started."""
 
     def __init__(self, display_name):
         self.connection = xdisplay.Display(display_name)  # python-xlib's Display

@@ -16,7 +16,7 @@ PLAY_PACKAGES=(
 # To build and run every test and benchmark, on top of the above.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool faketime libfaketime
+    xvfb xauth faketime libfaketime
     python3 binutils procps
     # A user whom sudo refuses is shown the commands for root.
     sudo

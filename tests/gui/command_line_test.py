@@ -51,6 +51,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(rows, [], f"expected the maze of {what}; rows that differ "
                          f"(row, expected, got): {rows[:3]}")
 
+    @rig.case("seed_option")
     def test_seed_option_plays_that_maze_whatever_the_clock(self):
         cases = [
             (("--seed", "0"), 0),
@@ -71,6 +72,7 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(after, rig.replay_line(seed) + "\n",
                                  "expected the line naming the seed after the report")
 
+    @rig.case("seed_line_replays")
     def test_seed_line_replays_the_maze(self):
         with self.start(env=rig.fixed_clock(CLOCK)) as game:
             first = self.maze_of(game)
@@ -86,6 +88,7 @@ class CommandLine(unittest.TestCase):
         self.check_same_maze(again, first, f"the first game, replayed with --seed {named[1]}")
         self.assertEqual(after_again, after, "expected the replay to name the same seed")
 
+    @rig.case("glut_options")
     def test_glut_options_reach_glut_and_the_game_plays(self):
         others = [
             (),

@@ -120,6 +120,7 @@ class Console(unittest.TestCase):
 
 class KeyWait(Console):
 
+    @rig.case("typed_in_play")
     def test_keys_typed_in_play_do_not_end_the_wait(self):
         with self.start() as game:
             game.window()
@@ -138,6 +139,7 @@ class KeyWait(Console):
             self.assertEqual(status, 0, f"expected status 0 after the key, got {status}")
             self.check_terminal(game, before, "after the key")
 
+    @rig.case("control_bytes", timeout=300)
     def test_control_bytes_are_keys(self):
         for name, byte in (("Ctrl-C", "\x03"), ("Ctrl-S", "\x13"), ("Ctrl-Q", "\x11"),
                            ("Ctrl-Z", "\x1a"), ("Ctrl-\\", "\x1c"), ("Ctrl-D", "\x04")):
@@ -154,6 +156,7 @@ class KeyWait(Console):
 
 class KeysInAShell(Console):
 
+    @rig.case("several_byte_keys", timeout=300)
     def test_a_key_of_several_bytes_leaves_nothing_for_the_shell(self):
         # A terminal sends each key in one write, as the rig's typing does.
         keys = (("Up", "\x1b[A"), ("F1", "\x1bOP"), ("\u00e9 in UTF-8", "\u00e9"), ("x", "x"))
@@ -174,6 +177,7 @@ class KeysInAShell(Console):
 
 class Signals(Console):
 
+    @rig.case("ending_signals", timeout=600)
     def test_every_ending_signal_restores_the_terminal_first(self):
         for sig in ENDING_SIGNALS:
             with self.subTest(signal=name_of(sig)), self.start(core_dumps=False) as game:
@@ -186,6 +190,7 @@ class Signals(Console):
                                  f"got status {status}")
                 self.check_terminal(game, before, f"after {name_of(sig)}")
 
+    @rig.case("main_thread_handles_signals", timeout=300)
     def test_the_handled_signals_reach_no_thread_but_the_main_one(self):
         # A handler on one of the renderer's threads restored the terminal
         # while the main thread's SIGCONT handler set it raw again: five runs
@@ -235,6 +240,7 @@ class Signals(Console):
                          f"the signals the key wait handles (or no other thread), got "
                          f"{len(open_to)} threads open to some, such as {some}")
 
+    @rig.case("ignored_signals")
     def test_signals_ignored_at_start_stay_ignored(self):
         with self.start(ignored_signals=IGNORED_SIGNALS) as game:
             game.window()
@@ -261,6 +267,7 @@ class Discarded(Console):
     above it, as when a terminal runs it directly: the kernel drops a
     SIGTSTP."""
 
+    @rig.case("discarded_stop")
     def test_a_discarded_stop_leaves_the_wait_raw(self):
         with self.start() as game:
             game.window()
@@ -281,6 +288,7 @@ class Discarded(Console):
 
 class XServerGone(Console):
 
+    @rig.case("x_server_gone")
     def test_the_x_server_gone_in_the_wait_still_gives_0(self):
         with self.start() as game:
             game.window()
@@ -308,6 +316,7 @@ class Stops(Console):
             self.fail(f"expected the terminal's settings as before the game {when}, got "
                       f"{settings_difference(*map(rig.settings_from_stty, (before, now)))}")
 
+    @rig.case("stop_and_resume", timeout=300)
     def test_a_stopped_key_wait_gives_the_terminal_back_and_resumes_raw(self):
         # name, the stopping signal, how many stops in a row, bg first
         cases = [
@@ -390,6 +399,7 @@ class SignalTable(Console):
     # no player sends them, and a real-time signal from the middle.
     DELIVERED = (signal.SIGFPE, signal.SIGXFSZ, signal.SIGSTKFLT, signal.SIGRTMIN + 5)
 
+    @rig.case("signal_table")
     def test_the_wait_handles_every_signal_whose_default_ends_the_game(self):
         expected = handled_signals()
         for number, sig in enumerate(self.DELIVERED):
@@ -408,6 +418,7 @@ class SignalTable(Console):
                                  f"got status {status}")
                 self.check_terminal(game, before, f"after {name_of(sig)}")
 
+    @rig.case("renderer_threads_mask")
     def test_the_renderer_s_threads_block_the_handled_signals_in_play(self):
         # The renderer's threads live only while the window does: by the key
         # wait GLUT has closed them down, so their mask is seen in play.

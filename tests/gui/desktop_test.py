@@ -52,17 +52,15 @@ class OnDesktop(unittest.TestCase):
         terminal-like window holding the focus, and the game started there,
         its standard error kept apart from the report: (game, desktop,
         terminal)."""
-        with rig.XServer() as server, contextlib.ExitStack() as stack:
-            screen = desktop.Desktop(server.display)
-            stack.callback(screen.close)
+        with rig.XServer() as screen, contextlib.ExitStack() as stack:
             terminal = screen.terminal()
             if manager:
-                stack.enter_context(desktop.window_manager(server, manager))
+                stack.enter_context(desktop.window_manager(screen, manager))
                 screen.wait_until_managed(terminal)
             screen.give_focus(terminal)
             errors = os.path.join(stack.enter_context(tempfile.TemporaryDirectory()), "stderr")
             game = stack.enter_context(rig.start_game(
-                rig.options.game, cwd=assets or rig.options.assets, x_server=server,
+                rig.options.game, cwd=assets or rig.options.assets, x_server=screen,
                 stderr=errors))
             yield game, screen, terminal
 
@@ -111,6 +109,7 @@ class OnDesktop(unittest.TestCase):
 
 class Identity(OnDesktop):
 
+    @rig.case("identity")
     def test_the_window_names_itself(self):
         for manager in (None, "openbox"):
             with self.subTest(manager=manager), self.session(manager) as (game, screen, _):
@@ -134,6 +133,7 @@ class Identity(OnDesktop):
                 self.assertTrue(drawn, "expected something drawn in every icon size")
                 self.assertEqual(self.quit_and_answer(game), 0)
 
+    @rig.case("icon")
     def test_the_window_icon_is_the_installed_picture(self):
         # One size of _NET_WM_ICON against the installed SVG drawn at that
         # size: a dock shows the red ball on a transparent ground, not a
@@ -174,6 +174,7 @@ class UnderWindowManager(OnDesktop):
     full screen with the keyboard although a terminal had it, steps, quits
     and reports."""
 
+    @rig.case("window_managers")
     def test_start_full_screen_focus_step_quit_and_report(self):
         for manager in desktop.WINDOW_MANAGERS:
             with self.subTest(manager=manager), self.session(manager) as (game, screen, _):
@@ -190,6 +191,7 @@ class ErrorBox(OnDesktop):
     """The box for a missing texture belongs to the game's window, whatever
     had the keyboard before, and gives the keyboard back to it."""
 
+    @rig.case("box_owner_and_focus")
     def test_the_box_belongs_to_the_game_and_hands_the_keyboard_back(self):
         for manager in (None, *desktop.WINDOW_MANAGERS):
             with self.subTest(manager=manager), \
@@ -207,6 +209,7 @@ class ErrorBox(OnDesktop):
                 game.send_console_key()
                 self.assertEqual(game.wait_exit(), 0)
 
+    @rig.case("box_esc_held")
     def test_esc_held_on_the_box_leaves_the_game_running(self):
         for manager in (None, "openbox"):
             with self.subTest(manager=manager), \
@@ -222,6 +225,7 @@ class ErrorBox(OnDesktop):
                 self.back_in_the_game(game, screen, window)
                 self.assertEqual(self.quit_and_answer(game), 0)
 
+    @rig.case("box_killed")
     def test_the_box_killed_by_another_client_leaves_the_game_running(self):
         for manager in (None, "openbox"):
             with self.subTest(manager=manager), \
@@ -229,8 +233,8 @@ class ErrorBox(OnDesktop):
                 window = screen.wait_for_client(rig.TITLE, check=game.exited)
                 game.use_window(window)
                 box = self.box_with_the_keyboard(game, screen)
-                screen.window(box).kill_client()  # what `xdotool windowkill` does
-                screen.display.sync()
+                screen.window(box).kill_client()  # what xkill does
+                screen.connection.sync()
                 self.back_in_the_game(game, screen, window)
                 self.assertEqual(self.quit_and_answer(game), 0)
 
@@ -239,13 +243,13 @@ class OnTwoMonitors(OnDesktop):
     """Two monitors side by side and no window manager: the box opens where
     the game's window is, not across the join."""
 
+    @rig.case("box_on_two_monitors")
     def test_the_box_lies_on_the_monitor_of_the_game_window(self):
-        with rig.XServer(1280, 480) as outer, desktop.TwoMonitors(outer, 640, 480) as monitors, \
+        with rig.XServer(1280, 480) as outer, rig.TwoMonitors(outer, 640, 480) as screen, \
                 tempfile.TemporaryDirectory() as folder, \
                 rig.start_game(rig.options.game, cwd=self.without_wall_texture(),
-                               x_server=monitors,
-                               stderr=os.path.join(folder, "stderr")) as game, \
-                contextlib.closing(desktop.Desktop(monitors.display)) as screen:
+                               x_server=screen,
+                               stderr=os.path.join(folder, "stderr")) as game:
             window = screen.wait_for_client(rig.TITLE, check=game.exited)
             box = self.box_with_the_keyboard(game, screen)
             x, _, width, _ = screen.geometry(window)

@@ -188,6 +188,7 @@ class Hardening(unittest.TestCase):
 
 class Faults(Hardening):
 
+    @rig.case(timeout=300)
     def test_bad_textures(self):
         for name, bad_file, make, messages in BAD_TEXTURES:
             with self.subTest(name):
@@ -208,6 +209,7 @@ class Faults(Hardening):
                         f"expected the game to read less than {SPARSE_READ_LIMIT} bytes "
                         f"with a {SPARSE_SIZE}-byte texture, got {read}")
 
+    @rig.case("two_boxes")
     def test_both_textures_missing_give_two_boxes_in_turn(self):
         folder = rig.texture_folder(self)
         for name in ("1.bmp", "2.bmp"):
@@ -217,6 +219,7 @@ class Faults(Hardening):
             self.check_boxes_then_play(game, stderr_path,
                                        [open_message("1.bmp"), open_message("2.bmp")])
 
+    @rig.case()
     def test_unreadable_texture(self):
         folder = rig.texture_folder(self)
         wall = os.path.join(folder, "1.bmp")
@@ -283,6 +286,7 @@ class Memory(Hardening):
                          f"{VALGRIND_FAILED} for an error or a definite leak), got {status}; "
                          f"{''.join(summary)}(whole log kept as {artifact})")
 
+    @rig.case("memcheck_game", timeout=900)
     def test_a_whole_game_has_no_memory_error_and_no_definite_leak(self):
         def play(game):
             game.wait_for_output(rig.LOADED + "\n", VALGRIND_TIMEOUT)
@@ -295,6 +299,7 @@ class Memory(Hardening):
             return self.quit_and_finish(game, VALGRIND_TIMEOUT)
         self.run_under_memcheck(rig.texture_folder(self), play, "memcheck_game.log")
 
+    @rig.case("memcheck_message_box", timeout=900)
     def test_the_message_box_path_has_no_memory_error_and_no_definite_leak(self):
         folder = rig.texture_folder(self)
         os.remove(os.path.join(folder, "1.bmp"))
@@ -312,6 +317,7 @@ class Memory(Hardening):
 
 class LongPlay(Hardening):
 
+    @rig.case("long_play", timeout=600)
     def test_500_random_arrows_then_the_shortest_route_wins(self):
         """Every arrow at rest, the refused ones too; the game's state after
         each accepted step is compared with a model of the walk, so a refused
@@ -363,6 +369,7 @@ class LongPlay(Hardening):
 
 class WindowClosed(Hardening):
 
+    @rig.case("window_closed")
     def test_a_close_request_ends_through_glut_with_the_terminal_untouched(self):
         with rig.start_game(rig.options.game, cwd=rig.texture_folder(self)) as game:
             window = game.window()
@@ -385,6 +392,7 @@ class DisplayLost(Hardening):
     no report, since the game did not end, but the game's own word of it and
     the seed's line, so the maze can be played again."""
 
+    @rig.case("display_lost")
     def test_the_x_server_lost_in_play_or_under_the_box_names_the_seed(self):
         # name, the textures in the working folder, the box's message (None: no box)
         cases = [

@@ -102,6 +102,7 @@ class WholeFrame(unittest.TestCase):
                              f"levels, got {len(found)} of {compared} pixels off, e.g. (x, y, "
                              f"got, traced) {found[:5]}")
 
+    @rig.case("traced_frame")
     def test_the_frame_is_the_scene_as_traced(self):
         with rig.start_game(rig.options.game, cwd=self.folder, screen=TRACED_SCREEN,
                             args=("--seed", FIRST_TRACED_SEED)) as game:
@@ -111,6 +112,7 @@ class WholeFrame(unittest.TestCase):
             self.assertTrue(game.step(direction))
             self.check_frame(game, f"frame_after_{direction.lower()}")
 
+    @rig.case("traced_frame_own_textures")
     def test_the_frame_with_the_game_s_own_textures_is_as_traced(self):
         # Seen from the camera, most of their texels fall several to a
         # pixel: the frame shows whether GL filters them linearly as well.
@@ -121,6 +123,7 @@ class WholeFrame(unittest.TestCase):
             game.window()
             self.check_frame(game, "frame_own_textures", wall, floor)
 
+    @rig.case("wall_texture_missing_lit_white")
     def test_a_wall_texture_not_loaded_leaves_the_walls_and_ball_lit_white(self):
         # Without 1.bmp the walls are drawn untextured: white under the
         # light, and the ball keeps its red, as with a texture of one white
@@ -147,6 +150,7 @@ class WholeFrame(unittest.TestCase):
                        lambda: all(w[1] != rig.BOX_TITLE for w in game.top_level_windows()),
                        rig.DEFAULT_TIMEOUT, lambda: str(game.top_level_windows()))
 
+    @rig.case("settled_only_while_drawing")
     def test_no_picture_is_taken_while_the_game_draws_nothing(self):
         # The frame on screen when the game is held is one it may be about to
         # replace (on a loaded machine, the one from before full screen).
@@ -167,6 +171,7 @@ class Picture(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder)
 
+    @rig.case("lit_faces")
     def test_each_kind_of_face_shows_its_lit_colour(self):
         with rig.start_game(rig.options.game, cwd=self.folder) as game:
             game.window()
@@ -181,6 +186,7 @@ class Picture(unittest.TestCase):
                                f"expected {face} faces of walls in {colour}; most common "
                                f"colours: {picture.colours().most_common(8)}")
 
+    @rig.case("ball_at_centre")
     def test_the_red_ball_stays_at_the_centre_as_the_camera_follows(self):
         with rig.start_game(rig.options.game, cwd=self.folder) as game:
             game.window()
@@ -196,6 +202,7 @@ class Picture(unittest.TestCase):
                             f"expected the red ball at the screen's centre {when}, "
                             f"got {(red, green, blue)}")
 
+    @rig.case("black_goal", timeout=300)
     def test_the_goal_is_an_opaque_black_ball(self):
         # Standing next to the goal, it is in view below and ahead of the ball.
         with rig.start_game(rig.options.game, cwd=self.folder) as game:

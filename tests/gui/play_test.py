@@ -45,6 +45,7 @@ class Play(unittest.TestCase):
                          "expected the line naming the maze's seed after the report")
         return rig.report_of(output)
 
+    @rig.case("perfect_game", timeout=300)
     def test_shortest_route_is_a_perfect_game(self):
         with self.start() as game:
             game.window()
@@ -59,6 +60,7 @@ class Play(unittest.TestCase):
                              "expected the terminal's settings restored after the key wait")
         rig.check_report(report, won=True, shortest=shortest, moves=shortest)
 
+    @rig.case("detour", timeout=300)
     def test_a_detour_shows_two_more_steps_and_no_best_line(self):
         with self.start() as game:
             game.window()
@@ -69,6 +71,7 @@ class Play(unittest.TestCase):
             report = self.finish(game)
         rig.check_report(report, won=True, shortest=shortest, moves=shortest + 2)
 
+    @rig.case("blocked_and_dropped")
     def test_walls_block_and_keys_during_a_step_are_dropped(self):
         with self.start() as game:
             game.window()
@@ -91,6 +94,7 @@ class Play(unittest.TestCase):
             self.assertTrue(game.window_exists(), "expected other keys to change nothing")
             self.assertNotIn(rig.SEPARATOR, game.output, "expected no report yet")
 
+    @rig.case("quit_mid_step")
     def test_quit_during_a_step_shows_no_counts(self):
         with self.start() as game:
             game.window()
@@ -101,6 +105,7 @@ class Play(unittest.TestCase):
             report = self.finish(game)
         rig.check_report(report)
 
+    @rig.case("no_terminal")
     def test_without_a_terminal_a_quit_exits_at_once(self):
         # No controlling terminal at all: a new session, stdin from /dev/null.
         with rig.XServer(640, 480) as server:

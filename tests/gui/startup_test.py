@@ -25,6 +25,7 @@ class StartUp(unittest.TestCase):
                             "found none (tools/make_textures makes them)")
         return rig.start_game(rig.options.game, cwd=rig.options.assets, **options)
 
+    @rig.case("no_display")
     def test_progress_lines_come_before_glut_fails_without_display(self):
         with self.start(display=False) as game:
             status = game.wait_exit()
@@ -42,6 +43,7 @@ class StartUp(unittest.TestCase):
         game.key(key)
         return game.wait_for_report()
 
+    @rig.case("quit_report")
     def test_quit_keys_print_the_report_and_wait_for_a_console_key(self):
         for key in ("q", "Q", "Escape"):
             with self.subTest(key=key), self.start() as game:
@@ -58,6 +60,7 @@ class StartUp(unittest.TestCase):
                                  "expected the seed's line after the report, and the console "
                                  "key not echoed")
 
+    @rig.case("window_gone")
     def test_the_window_is_gone_before_the_report_begins(self):
         # The terminal takes no output after q, so the game's first write of
         # the report stays in progress: the window must be gone by then.
@@ -84,6 +87,7 @@ class StartUp(unittest.TestCase):
         self.assertGreater(len(colours), 1,
                            f"expected a drawn scene over the screen, got one colour {colours}")
 
+    @rig.case("fixed_clock_maze")
     def test_fixed_clock_gives_the_maze_of_that_seed(self):
         seed = rig.clock_seconds(FIXED_CLOCK)
         expected = rig.maze_for_seed(rig.options.seed_tool, seed)

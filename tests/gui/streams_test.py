@@ -47,7 +47,7 @@ class Caller(unittest.TestCase):
         presses Return in it and waits for it to go."""
         def full_screen():
             screen = (server.width, server.height)
-            return any((server.window_geometry(w) or (0, 0, 0, 0))[2:] == screen
+            return any((server.geometry(w) or (0, 0, 0, 0))[2:] == screen
                        for w in server.windows_named(rig.TITLE))
 
         def box():
@@ -72,6 +72,7 @@ class Caller(unittest.TestCase):
 
 class Streams(Caller):
 
+    @rig.case("closed_are_filled", timeout=300)
     def test_closed_streams_are_filled_before_anything_opens(self):
         # The X connection must not take a closed descriptor: with 1 closed,
         # the report went into the X protocol and the exit hung in
@@ -94,6 +95,7 @@ class Streams(Caller):
                 self.assertEqual(status, expected,
                                  f"with {name} closed: expected status {expected}, got {status}")
 
+    @rig.case("lost_output", timeout=300)
     def test_lost_output_is_told_and_fails(self):
         # name, what the game's standard output is, signals ignored, the reason
         cases = [
@@ -124,6 +126,7 @@ class Streams(Caller):
                     self.assertEqual(lines.count(line), 1,
                                      f"expected {line!r} once, got {game.output!r}")
 
+    @rig.case("lost_without_display")
     def test_lost_progress_lines_are_told_without_a_display(self):
         progress = lost_line("the progress lines", "No space left on device")
         with self.start(stdout="/dev/full", display=False) as game:
@@ -136,6 +139,7 @@ class Streams(Caller):
                         f"expected GLUT's message after it, got {lines}")
         self.assertNotEqual(status, 0, f"expected a failing status, got {status}")
 
+    @rig.case("pipe_gets_report")
     def test_a_pipe_gets_the_whole_report_with_status_0(self):
         read_end, write_end = os.pipe()
         with open(read_end, "rb") as reader, self.start(stdout=write_end) as game:
@@ -148,6 +152,7 @@ class Streams(Caller):
         problems = rig.report_problems(rig.report_of(piped))
         self.assertEqual(problems, [], f"expected the quit report through the pipe: {problems}")
 
+    @rig.case("closed_pipe_sigpipe")
     def test_a_closed_pipe_with_sigpipe_at_its_default_ends_the_game_by_it(self):
         stream = closed_pipe()
         self.addCleanup(os.close, stream)
@@ -158,6 +163,7 @@ class Streams(Caller):
                          f"expected death by SIGPIPE at the first progress line, got {status}")
         self.assertFalse(window, "expected the game gone before any window")
 
+    @rig.case("closed_stderr_box")
     def test_closed_standard_error_and_a_missing_texture(self):
         # The loader's message went into the X stream: the game never filled
         # the screen and q did nothing.
@@ -172,6 +178,7 @@ class Streams(Caller):
 
 class Display(Caller):
 
+    @rig.case("box_on_window_display", timeout=300)
     def test_the_box_opens_on_the_display_of_the_window(self):
         for name, other_display in (("$DISPLAY unset", False), ("$DISPLAY another server", True)):
             with self.subTest(name), rig.XServer() as other:

@@ -32,7 +32,7 @@ ARGS = None
 # in tools/packages.sh it installs from.
 CASES = [
     ("play", ["librsvg2-bin"], ["PLAY_PACKAGES"]),
-    ("test", ["xdotool"], ["PLAY_PACKAGES", "TEST_PACKAGES"]),
+    ("test", ["xserver-xephyr"], ["PLAY_PACKAGES", "TEST_PACKAGES"]),
     ("test", ["cmake", "lintian"], ["PLAY_PACKAGES", "TEST_PACKAGES"]),
 ]
 

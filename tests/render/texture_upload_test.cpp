@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The texture upload through the real Mesa GL and GLU in a private Xvfb:
+// The texture upload through the real Mesa GL and GLU on an X server (the
+// rig's private Xvfb, which tests/support/run_in_x_server starts around it):
 // pictures whose width is not a power of two while their height is (the
 // sizes GLU's own scale garbles) must come back from level 0 exactly as the
 // box filter scales them, and a one-colour picture must have every level
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "private_x_server.h"
 #include "render/rgb_image.h"
 #include "render/texture_scale.h"
 #include "render/texture_upload.h"
@@ -157,10 +157,3 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TextureUpload,
                          [](const auto& info) { return name_of(info.param); });
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new PrivateXServer);
-    return RUN_ALL_TESTS();
-}

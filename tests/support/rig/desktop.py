@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
-"""Players' desktops: a real window manager (openbox, fluxbox) on a private
-X server, a terminal-like window that holds the focus when the game starts,
-two monitors side by side (Xephyr with Xinerama, shown in an Xvfb), and
-what the window manager does, read and driven through python-xlib: client
-windows by title, their properties, the focus, keys through XTEST. Every
-wait is for something the server or the window manager does."""
+"""What the tests see and do on an X server, through python-xlib (Desktop,
+which every rig.XServer is): windows by title, their geometry and
+properties, the focus, keys through XTEST, a close request as a window
+manager sends it. And players' desktops: a real window manager (openbox,
+fluxbox) on a server, and a terminal-like window that holds the focus when
+the game starts. Every wait is for something the server or the window
+manager does."""
 
 import contextlib
 import os
@@ -18,6 +19,8 @@ from Xlib.ext import xtest
 from . import children
 from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 
+# What a request about a window that has just gone raises.
+GONE = (xerror.BadWindow, xerror.BadDrawable, xerror.BadMatch)
 # Each window manager and the root window property it sets last in its
 # start-up, once it has taken over the screen and the windows already there.
 READY_PROPERTY = {"openbox": "_NET_CLIENT_LIST", "fluxbox": "_NET_ACTIVE_WINDOW"}
@@ -25,22 +28,25 @@ WINDOW_MANAGERS = tuple(READY_PROPERTY)
 
 
 class Desktop:
-    """A python-xlib connection to one X server: what the tests look at and
-    the keys they press there."""
+    """A python-xlib connection to one X server (.connection, its root
+    window .root): what the tests look at and the keys they press there.
+    Every rig.XServer is one, to the server it started."""
 
     def __init__(self, display_name):
-        self.display = xdisplay.Display(display_name)
-        self.root = self.display.screen().root
+        self.connection = xdisplay.Display(display_name)  # python-xlib's Display
+        self.root = self.connection.screen().root
 
     def close(self):
-        self.display.close()
+        """Closes the connection (an XServer's stop() does)."""
+        self.connection.close()
 
     def atom(self, name):
-        return self.display.intern_atom(name)
+        """The atom for `name`, interned."""
+        return self.connection.intern_atom(name)
 
     def window(self, window):
         """A python-xlib window for an id (or the window itself)."""
-        return self.display.create_resource_object("window", getattr(window, "id", window))
+        return self.connection.create_resource_object("window", getattr(window, "id", window))
 
     def property(self, window, name, kind=X.AnyPropertyType):
         """The property's values (bytes for 8-bit ones), or None."""
@@ -50,15 +56,17 @@ class Desktop:
         return None
 
     def text_property(self, window, name):
+        """An 8-bit property as text, or None."""
         value = self.property(window, name)
         return value.decode(errors="replace") if isinstance(value, bytes) else None
 
     def viewable(self, window):
+        """True while `window` is mapped and all its ancestors are."""
         with contextlib.suppress(xerror.BadWindow, xerror.BadDrawable):
             return self.window(window).get_attributes().map_state == X.IsViewable
         return False
 
-    def client_windows(self, title):
+    def windows_named(self, title):
         """Ids of the windows titled `title` (WM_NAME), at any depth: a window
         manager puts each client inside a frame of its own."""
         found, pending = [], [self.root]
@@ -76,7 +84,7 @@ class Desktop:
         check() runs at every poll and may raise to give up at once."""
         return wait_until(
             f"a viewable window titled {title!r}",
-            lambda: check() or next((w for w in self.client_windows(title)
+            lambda: check() or next((w for w in self.windows_named(title)
                                      if self.viewable(w)), None), timeout)
 
     def geometry(self, window):
@@ -88,19 +96,21 @@ class Desktop:
             return (-place.x, -place.y, size.width, size.height)
         return None
 
-    def focus(self):
-        """The id of the window holding the input focus (0 for none, 1 for
-        PointerRoot)."""
-        focus = self.display.get_input_focus().focus
-        return focus if isinstance(focus, int) else focus.id
+    def focused_window(self):
+        """The id of the window holding the input focus, or None (no window,
+        or PointerRoot)."""
+        focus = self.connection.get_input_focus().focus
+        focus = focus if isinstance(focus, int) else focus.id
+        return focus if focus not in (X.NONE, X.PointerRoot) else None
 
     def wait_for_focus(self, window, timeout=DEFAULT_TIMEOUT, check=lambda: None):
         """Waits for the keyboard on `window`; check() as in wait_for_client."""
         wait_until(f"the input focus on window {window:#x}",
-                   lambda: check() or self.focus() == window, timeout,
-                   lambda: f"focus on {self.focus():#x}")
+                   lambda: check() or self.focused_window() == window, timeout,
+                   lambda: f"focus on {self.focused_window() or 0:#x}")
 
     def transient_for(self, window):
+        """The id in WM_TRANSIENT_FOR (the window a dialog speaks for), or None."""
         value = self.property(window, "WM_TRANSIENT_FOR", Xatom.WINDOW)
         return value[0] if value else None
 
@@ -108,7 +118,7 @@ class Desktop:
         """The key code for the keysym `name`, and whether Shift is held for
         it, as for "Q", the second symbol of its key."""
         keysym = XK.string_to_keysym(name)
-        for code, index in self.display.keysym_to_keycodes(keysym) if keysym else ():
+        for code, index in self.connection.keysym_to_keycodes(keysym) if keysym else ():
             if index in (0, 1):
                 return code, index == 1
         raise RigError(f"no key for {name!r} on this server")
@@ -117,20 +127,91 @@ class Desktop:
         """The key's press through XTEST, to whichever window has the focus."""
         code, shifted = self._keycode(name)
         if shifted:
-            xtest.fake_input(self.display, X.KeyPress, self._keycode("Shift_L")[0])
-        xtest.fake_input(self.display, X.KeyPress, code)
-        self.display.sync()
+            xtest.fake_input(self.connection, X.KeyPress, self._keycode("Shift_L")[0])
+        xtest.fake_input(self.connection, X.KeyPress, code)
+        self.connection.sync()
 
     def release(self, name):
+        """The key's release through XTEST: press() and release() apart hold
+        a key down between them, as a player does."""
         code, shifted = self._keycode(name)
-        xtest.fake_input(self.display, X.KeyRelease, code)
+        xtest.fake_input(self.connection, X.KeyRelease, code)
         if shifted:
-            xtest.fake_input(self.display, X.KeyRelease, self._keycode("Shift_L")[0])
-        self.display.sync()
+            xtest.fake_input(self.connection, X.KeyRelease, self._keycode("Shift_L")[0])
+        self.connection.sync()
 
     def key(self, name):
+        """One press and release through XTEST to the focused window, by its
+        keysym name ("Left", "q", "Q", "Escape", "Return", ...)."""
         self.press(name)
         self.release(name)
+
+    def pointer_to(self, window, x, y):
+        """The pointer to (x, y) inside `window`, through XTEST."""
+        left, top, _, _ = self.geometry(window)
+        xtest.fake_input(self.connection, X.MotionNotify, x=left + x, y=top + y)
+        self.connection.sync()
+
+    def button_down(self, button=1):
+        """The pointer button's press through XTEST, wherever the pointer is."""
+        xtest.fake_input(self.connection, X.ButtonPress, button)
+        self.connection.sync()
+
+    def button_up(self, button=1):
+        """The pointer button's release through XTEST."""
+        xtest.fake_input(self.connection, X.ButtonRelease, button)
+        self.connection.sync()
+
+    def picture(self, window, area=None):
+        """The pixels of `window` as the server holds them now, or of the
+        (x, y, width, height) `area` of it: 4 bytes a pixel (blue, green,
+        red, unused) on a 24-bit screen, rows from the top."""
+        handle = self.window(window)
+        if area is None:
+            size = handle.get_geometry()
+            area = (0, 0, size.width, size.height)
+        return handle.get_image(*area, X.ZPixmap, 0xFFFFFFFF).data
+
+    def top_level_windows(self):
+        """(id, name, width, height) of each named window on the screen."""
+        windows, tops = [], []
+        with contextlib.suppress(*GONE):
+            tops = self.root.query_tree().children
+        for child in tops:
+            name = self.text_property(child, "WM_NAME")
+            with contextlib.suppress(*GONE):
+                if name is not None:
+                    size = child.get_geometry()
+                    windows.append((child.id, name, size.width, size.height))
+        return windows
+
+    def full_screen_window(self, title, timeout=DEFAULT_TIMEOUT, check=lambda: False):
+        """Waits for a window titled `title` and for it to cover the whole
+        screen, gives it the input focus and returns its id. check() runs at
+        every poll and may raise to give up at once."""
+        window = wait_until(f"a window titled {title!r}",
+                            lambda: (self.windows_named(title) or [None])[0] or check(),
+                            timeout)
+        screen = self.connection.screen()
+        size = (screen.width_in_pixels, screen.height_in_pixels)
+        # A GLUT window opens at its own size and a full-screen request
+        # resizes it later; a picture judged before that is of the wrong
+        # frame. Without a window manager the window stays a pixel off the
+        # origin, so only its size is compared.
+        wait_until(f"the window to be {size[0]}x{size[1]} (full screen)",
+                   lambda: (self.geometry(window) or (0, 0, 0, 0))[2:] == size or check(),
+                   timeout, lambda: f"geometry {self.geometry(window)}")
+        self.give_focus(window)
+        return window
+
+    def send_close_request(self, window):
+        """WM_DELETE_WINDOW in a WM_PROTOCOLS client message to `window`, as a
+        window manager sends it when the player closes the window."""
+        request = protocol.event.ClientMessage(
+            window=self.window(window), client_type=self.atom("WM_PROTOCOLS"),
+            data=(32, [self.atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        self.window(window).send_event(request, event_mask=X.NoEventMask)
+        self.connection.sync()
 
     def terminal(self, title="Terminal"):
         """A terminal-like window (class XTerm) shown on the screen; its id.
@@ -138,18 +219,19 @@ class Desktop:
         before the game: openbox at times passes over a map request that
         comes early in its start-up while no window is there."""
         window = self.root.create_window(0, 0, 320, 200, 0, X.CopyFromParent,
-                                         background_pixel=self.display.screen().white_pixel,
+                                         background_pixel=self.connection.screen().white_pixel,
                                          event_mask=X.KeyPressMask)
         window.set_wm_name(title)
         window.set_wm_class("xterm", "XTerm")
         window.set_wm_hints(flags=1, input=1)  # InputHint: it takes the keyboard
         window.map()
-        self.display.sync()
+        self.connection.sync()
         wait_until(f"the terminal-like window {window.id:#x} to be viewable",
                    lambda: self.viewable(window.id))
         return window.id
 
     def parent(self, window):
+        """The id of the window's parent (a frame, under a window manager)."""
         with contextlib.suppress(xerror.BadWindow):
             return self.window(window).query_tree().parent.id
         return None
@@ -170,8 +252,9 @@ class Desktop:
             self.root.send_event(request, event_mask=X.SubstructureRedirectMask
                                  | X.SubstructureNotifyMask)
         else:
-            self.window(window).set_input_focus(X.RevertToParent, X.CurrentTime)
-        self.display.sync()
+            self.window(window).set_input_focus(X.RevertToParent, X.CurrentTime,
+                                                onerror=xerror.CatchError())
+        self.connection.sync()
         self.wait_for_focus(window)
 
 
@@ -189,75 +272,20 @@ def window_manager(server, name):
         stderr=subprocess.STDOUT, start_new_session=True,
         preexec_fn=lambda: children.die_with_parent(signal.SIGTERM))
     children.track(process.pid, signal.SIGTERM)
-    desktop = Desktop(server.display)
     try:
         def announced():
             if process.poll() is not None:
                 log.seek(0)
                 raise RigError(f"{name} ended with {process.returncode}: "
                                + log.read().decode(errors="replace"))
-            check = desktop.property(desktop.root, "_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW)
-            return (check and desktop.property(check[0], "_NET_WM_NAME")
-                    and desktop.property(desktop.root, READY_PROPERTY[name]) is not None)
+            check = server.property(server.root, "_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW)
+            return (check and server.property(check[0], "_NET_WM_NAME")
+                    and server.property(server.root, READY_PROPERTY[name]) is not None)
         wait_until(f"{name} to announce itself and finish its start-up", announced)
         yield process
     finally:
-        desktop.close()
         children.kill(process.pid)
         with contextlib.suppress(subprocess.TimeoutExpired):
             process.wait(timeout=DEFAULT_TIMEOUT)
         log.close()
         home.cleanup()
-
-
-class TwoMonitors:
-    """Two monitors side by side, each `width` x `height`: Xephyr with
-    Xinerama, shown as a window on the Xvfb `outer`. .display and
-    .environment() as XServer has them; a context manager that stops it."""
-
-    def __init__(self, outer, width, height):
-        self.width, self.height = 2 * width, height
-        read_end, write_end = os.pipe()
-        self._log = tempfile.TemporaryFile()
-        self._process = subprocess.Popen(
-            ["Xephyr", "-displayfd", str(write_end), "+xinerama",
-             "-screen", f"{width}x{height}", "-screen", f"{width}x{height}+{width}+0",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), env=dict(os.environ, DISPLAY=outer.display),
-            stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT,
-            start_new_session=True,
-            preexec_fn=lambda: children.die_with_parent(signal.SIGTERM))
-        children.track(self._process.pid, signal.SIGTERM)
-        os.close(write_end)
-        try:
-            with os.fdopen(read_end, "rb") as pipe:
-                number = pipe.readline().strip()
-            if not number:
-                raise RigError("Xephyr did not report a display: " + self.log())
-        except BaseException:
-            self.stop()
-            raise
-        self.display = f":{int(number)}"
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_exception):
-        self.stop()
-
-    def log(self):
-        self._log.seek(0)
-        return self._log.read().decode(errors="replace")
-
-    def environment(self, base=None):
-        environment = dict(os.environ if base is None else base)
-        environment.update(DISPLAY=self.display, LIBGL_ALWAYS_SOFTWARE="1",
-                           GALLIUM_DRIVER="llvmpipe")
-        return environment
-
-    def stop(self):
-        if self._process.poll() is None:
-            children.kill(self._process.pid)
-            self._process.wait()
-        children.forget(self._process.pid)
-        self._log.close()

@@ -1,7 +1,36 @@
 # SPDX-License-Identifier: MIT
 """The game under test: started in a new pseudo-terminal that is its
 controlling terminal, its output gathered as it comes, keys sent to its
-window and to its console, its variables read from its memory."""
+window and to its console, its variables read from its memory.
+
+    with rig.start_game(binary, cwd=assets_dir, env=rig.fixed_clock(when)) as game:
+        game.wait_for_output(rig.LOADED + "\\n")
+        game.window()                # waits for "Kelvaron 2" to fill the screen
+        game.step("Right")           # one arrow, back once the ball is at rest
+        image = game.screenshot()    # Image: .pixel(x, y), .save_png(path)
+        game.key("q")                # any keysym name
+        output = game.wait_for_output(rig.REPORT_END)
+        game.send_console_key()      # once the game waits for it
+        assert game.wait_exit() == 0
+
+READS. The game runs on while it is read, one variable at a time, so a read
+during an idle call can mix values from before and after it (moving already
+0, the cell not yet advanced). Stopping the game does not help: a stop can
+land between two stores as well. So wait for a whole expected State
+(wait_for_state) instead of acting on one field; a State that matches in
+full is the state at rest, since nothing changes at rest.
+
+STEPS. The game drops an arrow that arrives during a step, so step() sends
+an arrow only with the ball at rest (it raises RigError otherwise) and then
+waits until state() is exactly the step's end: the next cell, no offset,
+`moving` 0 and move_count one higher. A count beyond that is reported at
+once; anything else shows as a timeout naming the expected and last state.
+A refused arrow (a wall, or the grid's edge, as read from the game's own
+maze) changes nothing that can be seen, so there is no sign of it having
+been handled: step() sends it and returns False at once. The next accepted
+step() proves it was handled first and changed nothing, since X delivers a
+client's key events in order and the game handles them in that order:
+compare state() before the refused arrow with state() after that step."""
 
 import calendar
 import collections
@@ -37,6 +66,7 @@ _STREAM_NAMES = ("stdin", "stdout", "stderr")
 # Python ignores these itself; a child it starts would inherit that.
 _PYTHON_IGNORES = (signal.SIGPIPE, signal.SIGXFSZ)
 
+# What the game's variables of play read at one moment (see READS above).
 State = collections.namedtuple(
     "State", "player_x player_z step_x step_z moving move_count")
 
@@ -189,6 +219,12 @@ def _signal_set(mask):
 
 
 class Game:
+    """The game started by start_game() (which see), and what the tests ask
+    of it. pid is the game's; x_server its XServer (None without a
+    display); terminal the pty's Terminal (.fd, .pid: the game's or the
+    shell's, .write(text), .status()); job the player's Shell with
+    job_control, else None."""
+
     def __init__(self, binary, cwd=None, env=None, args=(), x_server=None, wrapper=(),
                  stderr=None, stdin=None, stdout=None, ignored_signals=(), core_dumps=True,
                  display_by_option=False, job_control=False):
@@ -231,13 +267,16 @@ class Game:
 
     @property
     def raw_output(self):
+        """Everything the game printed on its terminal so far, as bytes."""
         return self.terminal.raw_output
 
     @property
     def output(self):
+        """The same as text, "\\r\\n" read as "\\n"."""
         return self.terminal.output
 
     def wait_for_output(self, text, timeout=DEFAULT_TIMEOUT):
+        """Waits until `text` is anywhere in output, and returns output."""
         return self.terminal.wait_for(lambda output: output if text in output else None,
                                       f"output {text!r}", timeout)
 
@@ -347,6 +386,7 @@ class Game:
         raise RigError(f"no SigIgn line for process {self.pid}")
 
     def exited(self):
+        """True once the game has ended, without waiting."""
         if self._status is None:
             if self.job:
                 # The shell tells the status of its job, at its next prompt.
@@ -381,6 +421,10 @@ class Game:
 
     @contextlib.contextmanager
     def paused(self):
+        """Inside the block the game is stopped (SIGSTOP), so keys sent there
+        all reach it in one event pass after the block: an arrow right after
+        an accepted one then lands during that step. Not for a game under
+        job_control: the shell takes the terminal back whenever it stops."""
         os.kill(self.pid, signal.SIGSTOP)
         try:
             yield self
@@ -388,6 +432,7 @@ class Game:
             os.kill(self.pid, signal.SIGCONT)
 
     def stop(self):
+        """Ends the game and closes its terminal (leaving start_game's block does)."""
         if self.job and not self.exited():
             children.kill(self.pid)
         if self._memory:
@@ -397,6 +442,9 @@ class Game:
     # -- memory ---------------------------------------------------------------
 
     def read_bytes(self, name):
+        """The whole of the game's global `name` (by its symbol), as bytes.
+        The load base comes from /proc/PID/maps, so reads work under
+        valgrind as well."""
         if self._symbols is None:
             self._symbols = Symbols(self.binary)
         address, size = self._symbols.lookup(name)
@@ -416,17 +464,21 @@ class Game:
         return data
 
     def read_var(self, name):
+        """A global of the game: 4 bytes read as a signed integer, 1 byte as
+        0 or 1."""
         data = self.read_bytes(name)
         if len(data) == 1:
             return data[0]
         return int.from_bytes(data, "little", signed=True)
 
     def read_maze(self):
+        """`maze` as MAZE_SIZE rows (index Z) of MAZE_SIZE characters."""
         data = self.read_bytes("maze")
         return [data[row * MAZE_SIZE:(row + 1) * MAZE_SIZE].decode("latin-1")
                 for row in range(MAZE_SIZE)]
 
     def state(self):
+        """The State now; see READS above for what one read can mix."""
         return State(*(self.read_var(name) for name in State._fields))
 
     def where(self):
@@ -449,12 +501,15 @@ class Game:
         return self.x_server
 
     def window_geometry(self, window=None):
-        return self._server().window_geometry(window or self._window)
+        """(x, y, width, height) of the game's window, or None once it is gone."""
+        return self._server().geometry(window or self._window)
 
     def window_exists(self):
+        """True while a window titled TITLE is on the screen."""
         return bool(self._server().windows_named(TITLE))
 
     def top_level_windows(self):
+        """[(id, name, width, height)] of the screen's named windows."""
         return self._server().top_level_windows()
 
     def _raise_if_other_window(self):
@@ -465,6 +520,10 @@ class Game:
         return False
 
     def window(self, timeout=DEFAULT_TIMEOUT):
+        """The id of the game's window once it is titled TITLE and covers
+        the whole screen, with the input focus given to it; later calls
+        return the same id at once. Fails at once if another window (a
+        message box) shows up or the game ends."""
         if not self._window:
             self._window = self._server().full_screen_window(
                 TITLE, timeout, lambda: self._raise_if_exited() or self._raise_if_other_window())
@@ -477,10 +536,15 @@ class Game:
         self._window = window
 
     def key(self, name):
+        """One press and release through XTEST to the game's window, by
+        keysym name ("Left", "q", "Escape", ...)."""
         self.window()
         self._server().key(name)
 
     def step(self, direction, timeout=DEFAULT_TIMEOUT):
+        """One arrow ("Left", "Right", "Up", "Down") with the ball at rest,
+        back once the step has ended: True, or False at once for an arrow
+        into a wall or off the grid (see STEPS above)."""
         if direction not in DIRECTIONS:
             raise RigError(f"no such direction {direction!r}; one of {list(DIRECTIONS)}")
         self.window()
@@ -544,7 +608,43 @@ def start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 4
                wrapper=(), x_server=None, stderr=None, stdin=None, stdout=None,
                ignored_signals=(), core_dumps=True, display_by_option=False,
                job_control=False):
-    """A Game in a `with` block; see the package's text."""
+    """A Game in a `with` block. Starts a private XServer of size `screen`
+    (unless display=False, which runs the game with DISPLAY unset, or
+    `x_server` gives one to use, which is then left running) and the game
+    inside a new pseudo-terminal that is its controlling terminal, in `cwd`
+    (where it reads "1.bmp" and "2.bmp"), with os.environ plus `env` (a
+    value of None removes that variable). Leaving the block kills the game
+    and its own X server, whatever happened; so do exit and
+    SIGTERM/SIGINT/SIGHUP, and both die with this process even if it is
+    SIGKILLed.
+
+    wrapper         a command put before the game's ("valgrind", ...), looked
+                    up on PATH; it must end by exec'ing the game in the same
+                    process (as valgrind, setpriv and `sh -c 'exec "$@"'`
+                    do), since pid is what the rig reads memory from.
+                    `binary` may be a launcher that execs the game for
+                    everything but memory reads.
+    stdin, stdout, stderr  the caller's side of the start, as a shell would
+                    leave it: each None (the terminal), CLOSED (closed, as
+                    after `>&-`), a path (opened for reading for stdin, else
+                    created for writing: "/dev/full", a file to read later)
+                    or a descriptor of this process (a pipe's end).
+    ignored_signals signals the game starts with ignored (nohup, `trap ""
+                    SIG`); every other one starts at its default action,
+                    SIGPIPE and SIGXFSZ too (Python ignores those itself).
+    core_dumps      False: no core file, for a test that ends the game by a
+                    signal that would dump one.
+    display_by_option  the game is told its server by `-display NAME` before
+                    `args` instead of $DISPLAY, which is unset (`env` can
+                    set one, e.g. another server's).
+    job_control     the game runs as a job of a player's shell: a real
+                    `bash --norc --noprofile -i` leads the pty's session and
+                    starts the game with `GAME ARGS REDIRECTIONS &`, then
+                    `fg`, so it is in a process group of its own in the
+                    terminal's foreground and can be stopped and resumed as
+                    from a shell: see game.job (a Shell). pid is still the
+                    game's; its status is the one the shell's prompt shows.
+    """
     own_server = None
     if x_server is None and display:
         x_server = own_server = XServer(*screen)

@@ -34,11 +34,11 @@ TEST_PACKAGES=(
     # The house style: formatting, clang-tidy, cppcheck, flake8; git lists
     # the sources.
     clang-format clang-tidy cppcheck flake8 git
-    # Players' desktops (read through python-xlib, above): openbox and
-    # fluxbox are two of them, Xephyr shows two monitors, xset shortens the
-    # key repeat delay, and the core fonts that X brings on a desktop give
-    # the message box its larger sizes for a high DPI.
-    openbox fluxbox xserver-xephyr x11-xserver-utils xfonts-base
+    # Players' desktops (read through python-xlib, above): openbox,
+    # fluxbox and awesome are three of them, Xephyr shows two monitors, xset
+    # shortens the key repeat delay, and the core fonts that X brings on a
+    # desktop give the message box its larger sizes for a high DPI.
+    openbox fluxbox awesome xserver-xephyr x11-xserver-utils xfonts-base
     # bench/measure's profile of a frame.
     linux-perf
     # fuzz/run: the loader's fuzz targets, built by clang with libFuzzer;

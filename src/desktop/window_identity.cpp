@@ -6,7 +6,10 @@
 // managed the window. The one call freeglut makes between filling in its
 // own properties and mapping is glXMakeContextCurrent, with the new window:
 // the game defines that function itself, names the window there, and hands
-// on to the GL library's own. Needs: Xlib, GLX, the C library's dlsym.
+// on to the GL library's own. There too the window gets a black background,
+// so the server paints it black from the map to the first frame (while a
+// message box is up, that is all the player sees of it). Needs: Xlib, GLX,
+// the C library's dlsym.
 #include "desktop/window_identity.h"
 
 #include <GL/glx.h>
@@ -74,6 +77,7 @@ void name_window(Display* display, Window window)
     set_class(display, window);
     set_process(display, window);
     set_name_and_icon(display, window);
+    XSetWindowBackground(display, window, BlackPixel(display, DefaultScreen(display)));
 }
 
 using MakeContextCurrent = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);

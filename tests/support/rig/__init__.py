@@ -220,7 +220,7 @@ XServer(width=640, height=480, screen_file=True)  a private Xvfb of that
                               processor time, grows by SETTLE_WORK)
 
 PLAYERS' DESKTOPS (desktop.py, imported as `from rig import desktop`)
-window_manager(server, name) runs openbox or fluxbox (WINDOW_MANAGERS) on a
+window_manager(server, name) runs openbox, fluxbox or awesome (WINDOW_MANAGERS) on a
     server until its start-up is done; TwoMonitors(outer, w, h) is Xephyr
     with Xinerama on an Xvfb; Desktop(display) reads windows, properties and
     the focus through python-xlib, presses keys through XTEST and shows a

@@ -94,6 +94,8 @@ class OnDesktop(unittest.TestCase):
     def ended(self, game):
         if game.exited():
             self.fail(f"expected the game to go on, it ended with {game.wait_exit()}")
+        if rig.REPORT_END in game.output:
+            self.fail(f"expected the game to go on, it ended with the report: {game.output!r}")
 
     def back_in_the_game(self, game, screen, window):
         """After the box: the keyboard on the game's window, which fills the

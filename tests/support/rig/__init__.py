@@ -220,11 +220,12 @@ XServer(width=640, height=480, screen_file=True)  a private Xvfb of that
                               processor time, grows by SETTLE_WORK)
 
 PLAYERS' DESKTOPS (desktop.py, imported as `from rig import desktop`)
-window_manager(server, name) runs openbox, fluxbox or awesome (WINDOW_MANAGERS) on a
-    server until its start-up is done; TwoMonitors(outer, w, h) is Xephyr
-    with Xinerama on an Xvfb; Desktop(display) reads windows, properties and
-    the focus through python-xlib, presses keys through XTEST and shows a
-    terminal-like window (terminal()).
+window_manager(server, name) runs openbox, fluxbox or awesome
+    (WINDOW_MANAGERS) on a server until its start-up is done; TwoMonitors(
+    outer, w, h) is Xephyr with Xinerama on an Xvfb; Desktop(display) reads
+    windows, properties and the focus through python-xlib, presses keys and
+    moves and clicks the pointer through XTEST and shows a terminal-like
+    window (terminal()).
 
 THE MAZE AND THE SEED TOOL (seeds.py)
 MAZE_SIZE, CELL_WALL, CELL_OPEN; DIRECTIONS {arrow name: (dx, dz)}, OPPOSITE

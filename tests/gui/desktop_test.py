@@ -324,9 +324,9 @@ class ModalBox(OnDesktop):
                    if not (bx - border <= px < bx + bwidth + border
                            and by - border <= py < by + bheight + border)
                    and picture.pixel(px, py) != (0, 0, 0)]
-            self.assertFalse(lit, f"expected the game's window black outside the box, "
-                             f"{len(lit)} points are not, e.g. {lit[:3]} "
-                             f"{[picture.pixel(*p) for p in lit[:3]]}")
+            if lit:
+                self.fail(f"expected the game's window black outside the box, {len(lit)} "
+                          f"points are not, e.g. {lit[:3]} {[picture.pixel(*p) for p in lit[:3]]}")
             screen.key("Return")
             self.back_in_the_game(game, screen, window)
             self.assertEqual(self.quit_and_answer(game), 0)

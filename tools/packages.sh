@@ -39,11 +39,11 @@ TEST_PACKAGES=(
     # The house style: formatting, clang-tidy, cppcheck, flake8; git lists
     # the sources.
     clang-format clang-tidy cppcheck flake8 git
-    # Players' desktops (read through python-xlib, above): openbox and
-    # fluxbox are two of them, Xephyr shows two monitors, xset shortens the
-    # key repeat delay, and the core fonts that X brings on a desktop give
-    # the message box its larger sizes for a high DPI.
-    openbox fluxbox xserver-xephyr x11-xserver-utils xfonts-base
+    # Players' desktops (read through python-xlib, above): openbox,
+    # fluxbox and awesome are three of them, Xephyr shows two monitors, xset
+    # shortens the key repeat delay, and the core fonts that X brings on a
+    # desktop give the message box its larger sizes for a high DPI.
+    openbox fluxbox awesome xserver-xephyr x11-xserver-utils xfonts-base
     # The shell tools the tests' scripts run (all in a base system).
     dash grep sed findutils
 )
@@ -74,8 +74,9 @@ declare -gA PACKAGE_OF=(
     [benchmark]=libbenchmark-dev [benchmark::benchmark]=libbenchmark-dev
     [Python3]=python3 [Python3::Interpreter]=python3
     # What the tests start, import, preload and show.
-    [program:Xvfb]=xvfb [program:Xephyr]=xserver-xephyr [program:xdotool]=xdotool
+    [program:Xvfb]=xvfb [program:Xephyr]=xserver-xephyr
     [program:xset]=x11-xserver-utils [program:openbox]=openbox [program:fluxbox]=fluxbox
+    [program:awesome]=awesome
     [python:Xlib]=python3-xlib [python:pexpect]=python3-pexpect
     [python:ptyprocess]=python3-ptyprocess [python:PIL]=python3-pil
     [library:/usr/lib/*/faketime/libfaketime.so.1]=libfaketime

@@ -6,8 +6,10 @@
 
 // The window the boxes belong to: the X display it is on, as XOpenDisplay
 // takes its name, and its X id (0 for none). Set once the game's window
-// exists.
-void set_message_box_owner(const char* display_name, unsigned long window);
+// exists. box_closed, if given, runs each time a box has closed: the game
+// does there what its own connection to the display needs.
+void set_message_box_owner(const char* display_name, unsigned long window,
+                           void (*box_closed)() = nullptr);
 
 // Shows the text (lines split at '\n') under the caption and returns once the
 // player has dismissed it. Does nothing before a display is set (a box on

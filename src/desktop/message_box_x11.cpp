@@ -7,8 +7,11 @@
 // back to it when the box closes. It takes the keyboard focus itself, so
 // Return reaches it without a window manager, and it closes on the release
 // of a key whose press it saw, so a held key never reaches the game and a key
-// still held from before closes nothing. Another client killing it (as a
-// "force quit" does) counts as dismissing it, and the game goes on. Needs:
+// still held from before closes nothing. It is modal for the game's window,
+// so window managers send the game's focus to it, and it carries the game's
+// class, process, machine and icon, so docks group it with the game. Another
+// client killing or destroying it (as a "force quit" does) counts as
+// dismissing it, and the game goes on. Needs:
 // Xlib (1.7 or later, for the display's exit handler) with XKB, Xinerama.
 #include "desktop/message_box.h"
 
@@ -52,9 +55,10 @@ constexpr CoreFont LARGER_FONTS[] = {
     {"12x24", 24}, {"10x20", 20}, {"9x18", 18}, {"8x16", 16}, {"7x14", 14}};
 
 // Where the game's window is and which window it is; empty and None until
-// the game has said.
+// the game has said. after_box is the game's own work once a box has closed.
 std::string box_display;
 Window box_owner = None;
+void (*after_box)() = nullptr;
 
 // Set by trap_handler while X errors are trapped: probing a window that may
 // be gone must not end the program through Xlib's default handler.
@@ -82,6 +86,7 @@ struct MessageWindow {
     bool button_armed;  // button 1 went down on OK; a release there dismisses
     bool destroyed;     // someone else destroyed the window: nothing left to destroy
     bool lost;          // the connection is gone: nothing left to ask the server
+    Time dismissed_at;  // the server time of the event that closed the box, if it had one
     Atom wm_delete;
     unsigned char held[KEY_BYTES];     // down already when the box got the keyboard
     unsigned char pressed[KEY_BYTES];  // pressed while the box had the keyboard
@@ -326,6 +331,51 @@ void set_window_manager_hints(MessageWindow* box, const Area& place)
     XSetWMProtocols(display, box->window, &box->wm_delete, 1);
 }
 
+// One of the game's own: the game's window already says who it is (its
+// class, process, machine and icon), and the box says the same.
+void take_owner_identity(const MessageWindow& box)
+{
+    if (box.owner == None) return;
+    Display* display = box.display;
+    const char* names[] = {"WM_CLASS", "_NET_WM_PID", "WM_CLIENT_MACHINE", "_NET_WM_ICON"};
+    begin_error_trap(display);
+    for (const char* name : names) {
+        const Atom property = XInternAtom(display, name, False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* value = nullptr;
+        // The length is in 32-bit units: enough for the icon's four sizes.
+        if (XGetWindowProperty(display, box.owner, property, 0, 1L << 20, False, AnyPropertyType,
+                               &type, &format, &count, &left, &value) == Success &&
+            type != None && value)
+            XChangeProperty(display, box.window, property, type, format, PropModeReplace, value,
+                            static_cast<int>(count));
+        if (value) XFree(value);
+    }
+    end_error_trap(display);
+}
+
+// Transient for the game's window and modal for it: window managers then
+// keep the game's focus on the box while it is up.
+void belong_to_owner(const MessageWindow& box)
+{
+    if (box.owner == None) return;
+    Display* display = box.display;
+    XSetTransientForHint(display, box.window, box.owner);
+    const Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+    XChangeProperty(display, box.window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&modal), 1);
+    XWMHints* wm = XGetWMHints(display, box.window);
+    if (wm) {
+        wm->flags |= WindowGroupHint;
+        wm->window_group = box.owner;
+        XSetWMHints(display, box.window, wm);
+        XFree(wm);
+    }
+    take_owner_identity(box);
+}
+
 void create_window(MessageWindow* box, const char* caption)
 {
     Display* display = box->display;
@@ -339,7 +389,7 @@ void create_window(MessageWindow* box, const char* caption)
                             1, BlackPixel(display, screen), WhitePixel(display, screen));
     set_title(display, box->window, caption);
     set_window_manager_hints(box, place);
-    if (box->owner != None) XSetTransientForHint(display, box->window, box->owner);
+    belong_to_owner(*box);
     XSelectInput(display, box->window,
                  ExposureMask | KeyPressMask | KeyReleaseMask | KeymapStateMask | ButtonPressMask |
                      ButtonReleaseMask | StructureNotifyMask);
@@ -443,7 +493,9 @@ bool handle_event(MessageWindow* box, XEvent* event)
     case MapNotify: take_focus(*box); return false;
     case KeymapNotify: note_keys_held(box, event->xkeymap); return false;
     case KeyPress: return handle_key(box, &event->xkey, true);
-    case KeyRelease: return handle_key(box, &event->xkey, false);
+    case KeyRelease:
+        box->dismissed_at = event->xkey.time;
+        return handle_key(box, &event->xkey, false);
     case ButtonPress:
         box->button_armed =
             event->xbutton.button == Button1 && on_button(*box, event->xbutton.x, event->xbutton.y);
@@ -453,11 +505,15 @@ bool handle_event(MessageWindow* box, XEvent* event)
         const bool clicked = box->button_armed && event->xbutton.button == Button1 &&
                              on_button(*box, event->xbutton.x, event->xbutton.y);
         box->button_armed = false;
+        box->dismissed_at = event->xbutton.time;
         draw(*box);
         return clicked;
     }
-    case ClientMessage: return static_cast<Atom>(event->xclient.data.l[0]) == box->wm_delete;
+    case ClientMessage:
+        box->dismissed_at = static_cast<Time>(event->xclient.data.l[1]);
+        return static_cast<Atom>(event->xclient.data.l[0]) == box->wm_delete;
     case DestroyNotify:
+        box->dismissed_at = CurrentTime;  // the event carries no time
         box->destroyed = event->xdestroywindow.window == box->window;
         return box->destroyed;
     default: return false;
@@ -480,25 +536,84 @@ void wait_for_dismissal(MessageWindow* box)
     }
 }
 
-// The keyboard to the game's window: set directly, which is all there is
-// without a window manager, and asked of a window manager that keeps the
-// focus itself. Without a game window, the focus goes back where it was.
-void return_focus(Display* display, Window owner, Window previous, int previous_revert)
+// The box lets go of the keyboard before it goes, at the time of the
+// dismissal, and marks that time as the game's latest user time. Were the
+// box destroyed with the focus, the server would move the focus to its
+// window manager's frame and then, as the frame goes, to nothing, each
+// time stamped with the moment it happens; a manager that stamps its own
+// focus change with the time of the last event it saw (awesome does) then
+// has the change ignored as older, unless something newer reached it
+// first. The property's change reaches it before the box's destruction.
+void close_window(const MessageWindow& box, bool ewmh_manager)
 {
+    Display* display = box.display;
+    Window focus = None;
+    int revert = RevertToNone;
+    XGetInputFocus(display, &focus, &revert);
     begin_error_trap(display);
-    if (owner == None) {
+    if (box.dismissed_at != CurrentTime) {
+        if (focus == box.window) XSetInputFocus(display, None, RevertToNone, box.dismissed_at);
+        if (ewmh_manager && box.owner != None) {
+            const unsigned long user_time = box.dismissed_at;
+            XChangeProperty(display, box.owner, XInternAtom(display, "_NET_WM_USER_TIME", False),
+                            XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&user_time), 1);
+        }
+    }
+    XDestroyWindow(display, box.window);
+    end_error_trap(display);
+}
+
+// A window manager that announces EWMH names a window of its own on the
+// root, and that window names itself: a name left over from a manager that
+// has gone points nowhere or elsewhere.
+bool ewmh_manager_runs(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto checked_window = [display, check](Window window) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* value = nullptr;
+        Window named = None;
+        if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &count, &left, &value) == Success &&
+            value && type == XA_WINDOW && format == 32 && count == 1)
+            named = static_cast<Window>(*reinterpret_cast<unsigned long*>(value));
+        if (value) XFree(value);
+        return named;
+    };
+    begin_error_trap(display);
+    const Window manager = checked_window(DefaultRootWindow(display));
+    const bool runs = manager != None && checked_window(manager) == manager;
+    return end_error_trap(display) && runs;
+}
+
+// The keyboard to the game's window. A window manager that announces EWMH
+// keeps the focus itself and is only asked, as an application asks, with
+// the time of the player's dismissal (a focus set past it is one it may
+// lose track of); without one the box sets it. Without a game window, the
+// focus goes back where it was.
+void return_focus(Display* display, Window owner, Time when, Window previous, int previous_revert)
+{
+    const bool asked = ewmh_manager_runs(display);
+    begin_error_trap(display);
+    if (asked) {
+        if (owner != None) {
+            XEvent request{};
+            request.xclient.type = ClientMessage;
+            request.xclient.window = owner;
+            request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+            request.xclient.format = 32;
+            request.xclient.data.l[0] = 1;  // from an application
+            request.xclient.data.l[1] = static_cast<long>(when);
+            XSendEvent(display, DefaultRootWindow(display), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        }
+    } else if (owner == None) {
         XSetInputFocus(display, previous, previous_revert, CurrentTime);
     } else {
         XSetInputFocus(display, owner, RevertToParent, CurrentTime);
-        XEvent request{};
-        request.xclient.type = ClientMessage;
-        request.xclient.window = owner;
-        request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-        request.xclient.format = 32;
-        request.xclient.data.l[0] = 1;  // from an application
-        request.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, DefaultRootWindow(display), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &request);
     }
     end_error_trap(display);
 }
@@ -509,16 +624,17 @@ void return_focus_anew(Window owner, Window previous, int previous_revert)
 {
     Display* display = XOpenDisplay(box_display.c_str());
     if (!display) return;
-    return_focus(display, owner, previous, previous_revert);
+    return_focus(display, owner, CurrentTime, previous, previous_revert);
     XCloseDisplay(display);
 }
 
 }  // namespace
 
-void set_message_box_owner(const char* display_name, unsigned long window)
+void set_message_box_owner(const char* display_name, unsigned long window, void (*box_closed)())
 {
     box_display = display_name ? display_name : "";
     box_owner = window;
+    after_box = box_closed;
 }
 
 void show_message_box(const char* caption, const char* text)
@@ -550,8 +666,8 @@ void show_message_box(const char* caption, const char* text)
     if (box.lost) {
         return_focus_anew(box.owner, previous_focus, previous_revert);
     } else {
-        if (!box.destroyed) XDestroyWindow(display, box.window);
-        return_focus(display, box.owner, previous_focus, previous_revert);
+        if (!box.destroyed) close_window(box, ewmh_manager_runs(display));
+        return_focus(display, box.owner, box.dismissed_at, previous_focus, previous_revert);
     }
     if (box.own_font) {
         XFreeGC(display, box.gc);
@@ -562,4 +678,5 @@ void show_message_box(const char* caption, const char* text)
     XCloseDisplay(display);
     XSetIOErrorHandler(previous_io_error_handler);
     box_connection = nullptr;
+    if (after_box) after_box();
 }

@@ -6,7 +6,10 @@
 // managed the window. The one call freeglut makes between filling in its
 // own properties and mapping is glXMakeContextCurrent, with the new window:
 // the game defines that function itself, names the window there, and hands
-// on to the GL library's own. Needs: Xlib, GLX, the C library's dlsym.
+// on to the GL library's own. There too the window gets a black background,
+// so the server paints it black from the map to the first frame (while a
+// message box is up, that is all the player sees of it). Needs: Xlib, GLX,
+// the C library's dlsym.
 #include "desktop/window_identity.h"
 
 #include <GL/glx.h>
@@ -73,6 +76,7 @@ void name_window(Display* display, Window window)
     set_class(display, window);
     set_process(display, window);
     set_name_and_icon(display, window);
+    XSetWindowBackground(display, window, BlackPixel(display, DefaultScreen(display)));
 }
 
 using MakeContextCurrent = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
@@ -95,13 +99,33 @@ void name_game_window()
     name_window(glXGetCurrentDisplay(), glXGetCurrentDrawable());
 }
 
+namespace {
+
+// While a box is up the game is not running yet, but its window can still
+// get the keyboard (a click on it, Alt-Tab): what was typed there then must
+// not act once play begins. The round trip puts everything the server sent
+// before the box closed into GLUT's queue, where it is taken out unread.
+void drop_keys_sent_to_window()
+{
+    Display* display = glXGetCurrentDisplay();
+    if (!display) return;
+    const Window window = glXGetCurrentDrawable();
+    XSync(display, False);
+    XEvent event;
+    while (XCheckWindowEvent(display, window, KeyPressMask | KeyReleaseMask, &event)) {}
+}
+
+}  // namespace
+
 // GLUT keeps its X connection to itself; the current GL context's display is
 // that connection, so its name is the one GLUT opened, from -display or
 // $DISPLAY, and the context's drawable is the game's window.
 void show_message_boxes_on_window_display()
 {
     Display* display = glXGetCurrentDisplay();
-    if (display) set_message_box_owner(DisplayString(display), glXGetCurrentDrawable());
+    if (display)
+        set_message_box_owner(DisplayString(display), glXGetCurrentDrawable(),
+                              drop_keys_sent_to_window);
 }
 
 namespace {

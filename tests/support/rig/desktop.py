@@ -3,9 +3,9 @@
 which every rig.XServer is): windows by title, their geometry and
 properties, the focus, keys through XTEST, a close request as a window
 manager sends it. And players' desktops: a real window manager (openbox,
-fluxbox) on a server, and a terminal-like window that holds the focus when
-the game starts. Every wait is for something the server or the window
-manager does."""
+fluxbox, awesome) on a server, and a terminal-like window that holds the
+focus when the game starts. Every wait is for something the server or the
+window manager does."""
 
 import contextlib
 import os
@@ -23,8 +23,35 @@ from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 GONE = (xerror.BadWindow, xerror.BadDrawable, xerror.BadMatch)
 # Each window manager and the root window property it sets last in its
 # start-up, once it has taken over the screen and the windows already there.
-READY_PROPERTY = {"openbox": "_NET_CLIENT_LIST", "fluxbox": "_NET_ACTIVE_WINDOW"}
+READY_PROPERTY = {"openbox": "_NET_CLIENT_LIST", "fluxbox": "_NET_ACTIVE_WINDOW",
+                  "awesome": "_NET_CURRENT_DESKTOP"}
 WINDOW_MANAGERS = tuple(READY_PROPERTY)
+
+# awesome is its configuration: without one of its own it runs the system's,
+# with bars and a theme. This one is what the system's does for windows and
+# nothing else: one floating tag, new windows focused and placed as the
+# system's places them, a click focusing and raising, the focus passed on
+# when a window goes.
+AWESOME_CONFIG = """\
+local awful = require("awful")
+require("awful.autofocus")
+awful.layout.layouts = { awful.layout.suit.floating }
+awful.screen.connect_for_each_screen(function(s)
+    awful.tag({ "1" }, s, awful.layout.suit.floating)
+end)
+awful.rules.rules = {
+    { rule = {},
+      properties = {
+          focus = awful.client.focus.filter,
+          raise = true,
+          screen = awful.screen.preferred,
+          placement = awful.placement.no_overlap + awful.placement.no_offscreen,
+          buttons = awful.util.table.join(awful.button({}, 1, function(c)
+              c:emit_signal("request::activate", "mouse_click", { raise = true })
+          end)),
+      } },
+}
+"""
 
 
 class Desktop:
@@ -213,6 +240,18 @@ class Desktop:
         self.window(window).send_event(request, event_mask=X.NoEventMask)
         self.connection.sync()
 
+    def move_pointer(self, x, y):
+        """The pointer to (x, y) on the screen, through XTEST."""
+        xtest.fake_input(self.connection, X.MotionNotify, x=x, y=y)
+        self.connection.sync()
+
+    def click(self, x, y):
+        """Button 1 pressed and released at (x, y), through XTEST."""
+        self.move_pointer(x, y)
+        xtest.fake_input(self.connection, X.ButtonPress, 1)
+        xtest.fake_input(self.connection, X.ButtonRelease, 1)
+        self.connection.sync()
+
     def terminal(self, title="Terminal"):
         """A terminal-like window (class XTerm) shown on the screen; its id.
         Start the window manager after it, as a player's terminal is there
@@ -260,15 +299,21 @@ class Desktop:
 
 @contextlib.contextmanager
 def window_manager(server, name):
-    """Runs the window manager `name` (openbox, fluxbox) on `server`, with a
-    home folder of its own so no setting of this machine's user counts, and
+    """Runs the window manager `name` (openbox, fluxbox, awesome) on `server`,
+    with a home folder of its own so no setting of this machine's user counts, and
     waits until it has announced itself (_NET_SUPPORTING_WM_CHECK) and
     finished its start-up."""
     home = tempfile.TemporaryDirectory(prefix=f"kelvaron-{name}-")
     environment = dict(os.environ, DISPLAY=server.display, HOME=home.name)
     log = open(os.path.join(home.name, "log"), "w+b")
+    command = [name]
+    if name == "awesome":
+        config = os.path.join(home.name, "rc.lua")
+        with open(config, "w") as file:
+            file.write(AWESOME_CONFIG)
+        command += ["-c", config]
     process = subprocess.Popen(
-        [name], env=environment, stdin=subprocess.DEVNULL, stdout=log,
+        command, env=environment, stdin=subprocess.DEVNULL, stdout=log,
         stderr=subprocess.STDOUT, start_new_session=True,
         preexec_fn=lambda: children.die_with_parent(signal.SIGTERM))
     children.track(process.pid, signal.SIGTERM)

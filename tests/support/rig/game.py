@@ -9,7 +9,7 @@ window and to its console, its variables read from its memory.
         game.step("Right")           # one arrow, back once the ball is at rest
         image = game.screenshot()    # Image: .pixel(x, y), .save_png(path)
         game.key("q")                # any keysym name
-        output = game.wait_for_output(rig.REPORT_END)
+        output = game.wait_for_report()
         game.send_console_key()      # once the game waits for it
         assert game.wait_exit() == 0
 

@@ -36,9 +36,10 @@ TEST_PACKAGES=(
     clang-format clang-tidy cppcheck flake8 git
     # Players' desktops (read through python-xlib, above): openbox and
     # fluxbox are two of them, Xephyr shows two monitors, xset shortens the
-    # key repeat delay, and the core fonts that X brings on a desktop give
-    # the message box its larger sizes for a high DPI.
-    openbox fluxbox xserver-xephyr x11-xserver-utils xfonts-base
+    # key repeat delay, the core fonts that X brings on a desktop give the
+    # message box its larger sizes for a high DPI, and xterm is the
+    # player's terminal that a held key's repeats fall into.
+    openbox fluxbox xserver-xephyr x11-xserver-utils xfonts-base xterm
     # bench/measure's profile of a frame.
     linux-perf
     # fuzz/run: the loader's fuzz targets, built by clang with libFuzzer;

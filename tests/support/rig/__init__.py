@@ -226,6 +226,16 @@ window_manager(server, name) runs openbox or fluxbox (WINDOW_MANAGERS) on a
     the focus through python-xlib, presses keys through XTEST and shows a
     terminal-like window (terminal()).
 
+A PLAYER'S TERMINAL EMULATOR (xterm.py, `from rig.xterm import start_xterm`)
+start_xterm(x_server, binary, args=(), cwd=None) -> Xterm: xterm (its
+    window titled XTERM_TITLE) running `bash -i`, which starts the game as
+    its job (`GAME ARGS &`, then `fg`) once start_game() says so; start a
+    window manager after it. start_game() -> GameInXterm, a Game for its
+    memory, window and keys (read_var, step, key, ...), whose exit status
+    is the one the shell got; shell_input() -> the bytes the shell found in
+    its input after the game, all of them until it was quiet for half a
+    second. Keys reach xterm only through the X server, as a player's do.
+
 THE MAZE AND THE SEED TOOL (seeds.py)
 MAZE_SIZE, CELL_WALL, CELL_OPEN; DIRECTIONS {arrow name: (dx, dz)}, OPPOSITE
 maze_for_seed(tool, seed) -> {"seed", "maze", "start", "goal", "shortest"}

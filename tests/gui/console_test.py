@@ -219,7 +219,8 @@ class HeldAsTheWindowCloses(Console):
     `bash -i` in xterm under a window manager, which gives the keyboard back
     to xterm as the window goes, so the server's repeats of the held key
     land on the console. None may end the wait or reach the shell; once the
-    key is let go, one key ends the wait."""
+    key is let go, one key ends the wait, and after a tap with nothing held
+    a key a second after the window has gone does."""
 
     # A maze with a short way to the goal, so the walk there is quick.
     SEED = 2249
@@ -227,6 +228,10 @@ class HeldAsTheWindowCloses(Console):
     # server's repeat delay (660 ms), so some twenty repeats come. The
     # key's hold, not a wait for anything.
     HOLD = 1.5
+    # A tap of q as players tap it, still down as the window closes; the
+    # next key comes a second after the window has gone, as a player's
+    # would who reads the report first.
+    TAP, NEXT_KEY_AFTER = 0.1, 1.0
 
     @contextlib.contextmanager
     def session(self, manager):
@@ -259,6 +264,12 @@ class HeldAsTheWindowCloses(Console):
             return key
         return press
 
+    def tap_q(self, _game, screen):
+        screen.press("q")
+        sleep(self.TAP)
+        screen.release("q")
+        return None
+
     def arrow_into_goal(self, game, screen):
         route = rig.shortest_route(game.read_maze(), game.where(), game.goal())
         self.assertIsNotNone(route, f"expected a way to the goal {game.goal()}")
@@ -284,7 +295,8 @@ class HeldAsTheWindowCloses(Console):
         cases = (("an arrow held while q is pressed", self.arrow_while_q),
                  ("q held", self.hold_key("q")),
                  ("Esc held", self.hold_key("Escape")),
-                 ("an arrow held into the goal", self.arrow_into_goal))
+                 ("an arrow held into the goal", self.arrow_into_goal),
+                 ("q tapped, nothing held", self.tap_q))
         for manager in desktop.WINDOW_MANAGERS:
             for name, play in cases:
                 with self.subTest(manager=manager, key=name), \
@@ -292,17 +304,20 @@ class HeldAsTheWindowCloses(Console):
                     held = play(game, screen)
                     rig.wait_until("the game's window to go",
                                    lambda: not screen.client_windows(rig.TITLE))
-                    sleep(self.HOLD)
-                    screen.release(held)
-                    if not os.path.exists(f"/proc/{game.pid}"):
-                        self.ended_in_xterm(xterm, f"go on waiting through {name}")
-                    rig.wait_until("the game to wait for a key after the release",
-                                   lambda: self.reading(xterm))
+                    if held:
+                        sleep(self.HOLD)
+                        screen.release(held)
+                        if not os.path.exists(f"/proc/{game.pid}"):
+                            self.ended_in_xterm(xterm, f"go on waiting through {name}")
+                        rig.wait_until("the game to wait for a key after the release",
+                                       lambda: self.reading(xterm))
+                    else:
+                        sleep(self.NEXT_KEY_AFTER)  # and no wait for the game's read
                     screen.give_focus(xterm.window)  # mostly there already
                     screen.key("x")
                     status, left = game.wait_exit(), xterm.shell_input()
                     self.assertEqual(status, 0, f"expected the key after the release to end "
-                                     f"the wait with status 0, got {status}")
+                                     f"the wait with status 0, got {status} ({name})")
                     self.assertEqual(left, b"", "expected nothing left for the shell")
 
 

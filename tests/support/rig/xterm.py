@@ -134,7 +134,9 @@ class Xterm:
 
     def close(self):
         if self.game:
-            if not self.game.exited():
+            if self.game.exited():
+                children.forget(self.game.pid)
+            else:
                 children.kill(self.game.pid)
             self.game.stop()
         children.kill(self._process.pid)

@@ -42,8 +42,9 @@ TEST_PACKAGES=(
     # Players' desktops (read through python-xlib, above): openbox,
     # fluxbox and awesome are three of them, Xephyr shows two monitors, xset
     # shortens the key repeat delay, and the core fonts that X brings on a
-    # desktop give the message box its larger sizes for a high DPI.
-    openbox fluxbox awesome xserver-xephyr x11-xserver-utils xfonts-base
+    # desktop give the message box its larger sizes for a high DPI; xterm is
+    # the player's terminal that a held key's repeats fall into.
+    openbox fluxbox awesome xserver-xephyr x11-xserver-utils xfonts-base xterm
     # The shell tools the tests' scripts run (all in a base system).
     dash grep sed findutils
 )
@@ -76,7 +77,7 @@ declare -gA PACKAGE_OF=(
     # What the tests start, import, preload and show.
     [program:Xvfb]=xvfb [program:Xephyr]=xserver-xephyr
     [program:xset]=x11-xserver-utils [program:openbox]=openbox [program:fluxbox]=fluxbox
-    [program:awesome]=awesome
+    [program:awesome]=awesome [program:xterm]=xterm
     [python:Xlib]=python3-xlib [python:pexpect]=python3-pexpect
     [python:ptyprocess]=python3-ptyprocess [python:PIL]=python3-pil
     [library:/usr/lib/*/faketime/libfaketime.so.1]=libfaketime

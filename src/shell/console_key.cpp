@@ -6,10 +6,20 @@
 // typed during play is thrown away as the wait begins, so only a key
 // pressed after the report ends it.
 //
-// A key may send several bytes (an arrow is ESC [ A), all in one write of
-// the terminal: the wait takes what follows the first byte for a moment, and
-// hands the terminal back with its input flushed, so no tail of the key is
-// left for the shell to run as a command.
+// A key held as the game's window closed goes on repeating into whichever
+// window takes the keyboard next, often the player's terminal; the terminal
+// cannot tell a repeat from a press. So when one was held, every byte is
+// thrown away until the terminal has been quiet for longer than a repeat
+// takes to come, and only then does a key count.
+//
+// A key may send several bytes (an arrow is ESC [ A), and a slow link
+// spaces them: the wait reads the key by the terminal's syntax and waits
+// only for what is still missing, so a key of one byte ends it at once.
+// Bytes beyond the key mean a paste or a burst: they are taken while more
+// keep coming. The terminal is handed back with its input flushed, so no
+// tail of either is left for the shell to run as a command. Every wait
+// here is bounded, so a terminal that never stops sending cannot hold the
+// game.
 //
 // The terminal is the player's shell's once the game is gone, so every
 // way out puts it back: the key, any signal whose default action ends the
@@ -31,14 +41,24 @@
 #include <csignal>
 #include <ctime>
 
+#include "shell/key_syntax.h"
+
 namespace {
 
 int tty_fd = -1;           // the terminal being waited on
 struct termios saved_tty;  // its settings before the wait, for every way out
 struct termios raw_tty;    // the wait's own settings, taken again after a stop
 
-// A terminal sends a whole key in one write; this allows for a slow link.
-constexpr int KEY_BYTES_WINDOW_MS = 50;
+// How long the next byte of a key still unfinished may take: longer than
+// a slow link's gap between two bytes of one key (80 ms over a busy ssh),
+// and so what Esc alone costs.
+constexpr int KEY_BYTE_GAP_MS = 150;
+// Bytes after a key keep being taken while each comes within the gap; a
+// paste arrives in chunks tens of milliseconds apart. For this long at most.
+constexpr int MORE_BYTES_LIMIT_MS = 2000;
+// Repeats of a held key are thrown away for this long at most: a key held
+// longer than that is taken for one pressed after the report.
+constexpr int HELD_KEY_LIMIT_MS = 10000;
 
 // Every signal the wait takes over, and what each did before, so it leaves
 // them as it found them.
@@ -177,32 +197,67 @@ long long now_ms()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// The rest of a key: whatever comes within the window after its first
-// byte. Bounded by the window, so a terminal that never stops sending
-// cannot hold the game.
-void read_rest_of_key()
+enum Arrival { BYTES_CAME, NOTHING_CAME, TERMINAL_GONE };
+
+// Waits up to `wait_ms` for input, 0 to look without waiting; a signal
+// that does not end us interrupts nothing.
+Arrival wait_for_bytes(int wait_ms)
 {
-    const long long deadline = now_ms() + KEY_BYTES_WINDOW_MS;
-    for (long long left = KEY_BYTES_WINDOW_MS; left > 0; left = deadline - now_ms()) {
+    const long long deadline = now_ms() + wait_ms;
+    for (;;) {
         struct pollfd tty = {tty_fd, POLLIN, 0};
-        const int ready = poll(&tty, 1, static_cast<int>(left));
+        const long long left = deadline - now_ms();
+        const int ready = poll(&tty, 1, left > 0 ? static_cast<int>(left) : 0);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || (tty.revents & POLLIN) == 0) return;
-        unsigned char rest[64];
-        const ssize_t got = read(tty_fd, rest, sizeof rest);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return;
+        if (ready < 0) return TERMINAL_GONE;
+        if (ready == 0) return NOTHING_CAME;
+        return (tty.revents & POLLIN) ? BYTES_CAME : TERMINAL_GONE;
     }
 }
 
+// Reads what the terminal has, at least a byte, blocking for it; 0 once
+// it has hung up or failed.
+size_t read_bytes(unsigned char* into, size_t room)
+{
+    ssize_t got;
+    while ((got = read(tty_fd, into, room)) < 0 && errno == EINTR) {}
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+// Throws away whatever arrives until nothing has for `quiet_ms`, or until
+// `limit_ms` have passed; false once the terminal is gone.
+bool take_bytes_until_quiet(int quiet_ms, int limit_ms)
+{
+    const long long deadline = now_ms() + limit_ms;
+    unsigned char thrown[4096];
+    for (long long left = limit_ms; left > 0; left = deadline - now_ms()) {
+        const Arrival arrival = wait_for_bytes(static_cast<int>(quiet_ms < left ? quiet_ms : left));
+        if (arrival == NOTHING_CAME) return true;
+        if (arrival == TERMINAL_GONE || read_bytes(thrown, sizeof thrown) == 0) return false;
+    }
+    return true;
+}
+
+// One key, whole, and then whatever keeps coming right after it. The
+// first read blocks: the key may come at any time. A key that is whole
+// with nothing after it ends the read without any wait.
 void read_one_key()
 {
-    unsigned char first;
-    // A signal that does not end us interrupts the read: keep waiting. A
-    // hung-up terminal gives end of file or an error: stop waiting.
-    ssize_t got;
-    while ((got = read(tty_fd, &first, 1)) < 0 && errno == EINTR) {}
-    if (got == 1) read_rest_of_key();
+    unsigned char key[KEY_BYTES_MAX];
+    size_t count = read_bytes(key, sizeof key);
+    if (count == 0) return;  // a hung-up terminal: stop waiting
+    size_t length;
+    while ((length = key_length(key, count)) == 0 && count < sizeof key) {
+        // Esc alone, or a key whose next byte is on its way.
+        const Arrival arrival = wait_for_bytes(KEY_BYTE_GAP_MS);
+        if (arrival == TERMINAL_GONE) return;
+        if (arrival == NOTHING_CAME) break;
+        const size_t got = read_bytes(key + count, sizeof key - count);
+        if (got == 0) return;
+        count += got;
+    }
+    const bool more = (length > 0 && count > length) || wait_for_bytes(0) == BYTES_CAME;
+    if (more) take_bytes_until_quiet(KEY_BYTE_GAP_MS, MORE_BYTES_LIMIT_MS);
 }
 
 }  // namespace
@@ -219,7 +274,7 @@ void unblock_key_wait_signals()
     pthread_sigmask(SIG_SETMASK, &mask_before_block, nullptr);
 }
 
-void wait_for_console_key()
+void wait_for_console_key(int held_key_quiet_ms)
 {
     tty_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty_fd < 0) return;
@@ -230,7 +285,8 @@ void wait_for_console_key()
     make_raw_settings();
     take_signals();
     enter_raw_tty();
-    read_one_key();
+    if (held_key_quiet_ms <= 0 || take_bytes_until_quiet(held_key_quiet_ms, HELD_KEY_LIMIT_MS))
+        read_one_key();
     restore_tty_and_signals();
     close(tty_fd);
 }

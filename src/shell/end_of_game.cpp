@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "desktop/held_keys.h"
 #include "maze/game_state.h"
 #include "shell/console_key.h"
 #include "shell/quit_keys.h"
@@ -31,6 +32,23 @@ void close_window_now()
     glutDestroyWindow(main_window);
     glutMainLoopEvent();
     glutMainLoopEvent();
+}
+
+// A held key's first repeat comes a repeat delay after its press, the next
+// ones an interval apart, and the terminal passes them on a little later
+// still; a terminal quiet for longer than both has had the key let go. A
+// player may set a long delay: bounded, so that a tapped quit key, still
+// down as the window closes, leaves the wait ready within a second or two.
+constexpr int REPEAT_PASSED_ON_MS = 150;
+constexpr int REPEAT_DELAY_LIMIT_MS = 2000;
+
+int held_key_quiet_ms(const HeldKeys& held)
+{
+    if (!held.repeating_key_down) return 0;
+    int longest = held.repeat_delay_ms > held.repeat_interval_ms ? held.repeat_delay_ms
+                                                                 : held.repeat_interval_ms;
+    if (longest > REPEAT_DELAY_LIMIT_MS) longest = REPEAT_DELAY_LIMIT_MS;
+    return longest + REPEAT_PASSED_ON_MS;
 }
 
 }  // namespace
@@ -61,6 +79,9 @@ void keyboard(unsigned char key, int, int)
 
 void finish_game(bool won)
 {
+    // Asked while the window and GLUT's connection are still there: the
+    // connection goes before the wait.
+    const HeldKeys held = read_held_keys();
     close_window_now();
     // GLUT closes its display now, while the X server is surely there, and
     // its renderer's threads end with it; left to the exit, a server gone
@@ -71,6 +92,6 @@ void finish_game(bool won)
     // Flushed first: the whole report is on the screen before the wait.
     tell_lost_standard_output("the report");
     print_replay_line(stderr, maze_seed);
-    wait_for_console_key();
+    wait_for_console_key(held_key_quiet_ms(held));
     std::exit(standard_output_lost ? 1 : 0);
 }

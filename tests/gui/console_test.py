@@ -8,13 +8,17 @@ was.
                     [unittest names, e.g. KeyWait.test_control_bytes_are_keys]
 """
 
+import contextlib
 import glob
 import os
 import signal
 import termios
+from time import sleep
 import unittest
 
 import rig
+from rig import desktop
+from rig.xterm import XTERM_TITLE, start_xterm
 
 # Signals whose default action ends the process: each must find the
 # terminal put back first.
@@ -173,6 +177,151 @@ class KeysInAShell(Console):
                                  f"{name}, got {printed!r}")
                 self.assertEqual(game.job.settings(), game.job.settings_before,
                                  f"expected the terminal as before the game after {name}")
+
+
+class SpacedOut(Console):
+    """A key whose bytes a slow link spaces out (ssh over a busy line, a
+    serial console), and a paste that comes in chunks: all of it is taken
+    by the wait, none left for the player's shell (bash -i, the rig's
+    job_control), which then runs the next command line as typed."""
+
+    PASTE = "echo PASTE_RAN\n" * 56  # 840 bytes, a command line a player would not want run
+
+    @rig.case("spaced_out_keys", timeout=600)
+    def test_a_key_or_a_paste_spaced_out_leaves_nothing_for_the_shell(self):
+        # name, the writes, the gap between two of them (seconds)
+        cases = [
+            ("Up, its bytes 40 ms apart", list("\x1b[A"), 0.04),
+            ("Up, its bytes 80 ms apart", list("\x1b[A"), 0.08),
+            ("F5, its bytes 20 ms apart", list("\x1b[15~"), 0.02),
+            ("Up in two writes 15 ms apart", ["\x1b", "[A"], 0.015),
+            ("echo PASTE_RAN pasted in three chunks 30 ms apart",
+             ["echo PA", "STE_R", "AN\n"], 0.03),
+        ] + [(f"a paste of ten chunks {gap * 1000:.0f} ms apart", [self.PASTE] * 10, gap)
+             for gap in (0.01, 0.03, 0.04)]
+        for name, writes, gap in cases:
+            with self.subTest(name), self.start(job_control=True) as game:
+                game.window()
+                self.quit_to_key_wait(game)
+                game.send_console_key(writes[0])
+                for write in writes[1:]:
+                    sleep(gap)  # the link's pace, not a wait for anything
+                    game.job.type(write)
+                status = game.wait_exit()
+                self.assertEqual(status, 0, f"expected status 0 after {name}, got {status}")
+                printed = game.job.run("echo marker-$((6 * 7))")
+                self.assertEqual(printed, "marker-42\n",
+                                 f"expected the next command line to run as typed after "
+                                 f"{name}, got {printed!r}")
+                self.assertNotIn("PASTE_RAN", rig.after_report(game.output),
+                                 f"expected nothing of {name} to reach the shell")
+
+
+class HeldAsTheWindowCloses(Console):
+    """Keys held in the game's window past its end, as a player holds an
+    arrow into the goal or a quit key a little long: the game started from
+    `bash -i` in xterm under a window manager, which gives the keyboard back
+    to xterm as the window goes, so the server's repeats of the held key
+    land on the console. None may end the wait or reach the shell; once the
+    key is let go, one key ends the wait, and after a tap with nothing held
+    a key a second after the window has gone does."""
+
+    # A maze with a short way to the goal, so the walk there is quick.
+    SEED = 2249
+    # How long a key stays held after the window has gone: past the
+    # server's repeat delay (660 ms), so some twenty repeats come. The
+    # key's hold, not a wait for anything.
+    HOLD = 1.5
+    # A tap of q as players tap it, still down as the window closes; the
+    # next key comes a second after the window has gone, as a player's
+    # would who reads the report first.
+    TAP, NEXT_KEY_AFTER = 0.1, 1.0
+
+    @contextlib.contextmanager
+    def session(self, manager):
+        """An Xvfb with xterm and `manager`, the game started from xterm's
+        shell with the keyboard on its window: (xterm, game, desktop)."""
+        with rig.XServer() as screen, contextlib.ExitStack() as stack:
+            xterm = stack.enter_context(start_xterm(
+                screen, rig.options.game, ("--seed", str(self.SEED)), rig.options.assets))
+            xterm.window = screen.wait_for_client(XTERM_TITLE)
+            stack.enter_context(desktop.window_manager(screen, manager))
+            screen.wait_until_managed(xterm.window)
+            screen.give_focus(xterm.window)  # the player types the command there
+            game = xterm.start_game()
+            window = screen.wait_for_client(rig.TITLE, check=game.exited)
+            game.use_window(window)
+            screen.wait_for_focus(window, check=game.exited)
+            yield xterm, game, screen
+
+    def arrow_while_q(self, game, screen):
+        arrow = rig.open_directions(game.read_maze(), game.where())[0]
+        screen.press(arrow)
+        screen.key("q")
+        return arrow
+
+    def hold_key(self, key):
+        def press(_game, screen):
+            screen.press(key)
+            return key
+        return press
+
+    def tap_q(self, _game, screen):
+        screen.press("q")
+        sleep(self.TAP)
+        screen.release("q")
+        return None
+
+    def arrow_into_goal(self, game, screen):
+        route = rig.shortest_route(game.read_maze(), game.where(), game.goal())
+        self.assertIsNotNone(route, f"expected a way to the goal {game.goal()}")
+        for direction in route[:-1]:
+            self.assertTrue(game.step(direction), f"expected {direction} to be open")
+        screen.press(route[-1])
+        return route[-1]
+
+    def reading(self, xterm):
+        """The game's main thread is in its read: the wait takes a key now.
+        While it throws away a held key's repeats it waits in poll."""
+        try:
+            with open(f"/proc/{xterm.game.pid}/syscall") as syscall:
+                return syscall.read().split()[0] == str(READ_SYSCALL[os.uname().machine])
+        except OSError:
+            self.ended_in_xterm(xterm, "wait for a key after the release")
+
+    def ended_in_xterm(self, xterm, what):
+        self.fail(f"expected the game to {what}, got status {xterm.game.wait_exit()} and "
+                  f"{xterm.shell_input()!r} left for the shell")
+
+    @rig.case("held_key_in_xterm", timeout=600)
+    def test_a_key_held_past_the_window_s_end_leaves_nothing_for_the_shell(self):
+        cases = (("an arrow held while q is pressed", self.arrow_while_q),
+                 ("q held", self.hold_key("q")),
+                 ("Esc held", self.hold_key("Escape")),
+                 ("an arrow held into the goal", self.arrow_into_goal),
+                 ("q tapped, nothing held", self.tap_q))
+        for manager in desktop.WINDOW_MANAGERS:
+            for name, play in cases:
+                with self.subTest(manager=manager, key=name), \
+                        self.session(manager) as (xterm, game, screen):
+                    held = play(game, screen)
+                    rig.wait_until("the game's window to go",
+                                   lambda: not screen.windows_named(rig.TITLE))
+                    if held:
+                        sleep(self.HOLD)
+                        screen.release(held)
+                        if not os.path.exists(f"/proc/{game.pid}"):
+                            self.ended_in_xterm(xterm, f"go on waiting through {name}")
+                        rig.wait_until("the game to wait for a key after the release",
+                                       lambda: self.reading(xterm))
+                    else:
+                        sleep(self.NEXT_KEY_AFTER)  # and no wait for the game's read
+                    screen.give_focus(xterm.window)  # mostly there already
+                    screen.key("x")
+                    status, left = game.wait_exit(), xterm.shell_input()
+                    self.assertEqual(status, 0, f"expected the key after the release to end "
+                                     f"the wait with status 0, got {status} ({name})")
+                    self.assertEqual(left, b"", "expected nothing left for the shell")
 
 
 class Signals(Console):

@@ -14,6 +14,7 @@ names below are the ones tests use, from:
     cases     how CTest runs a test method: rig.case beside it
     game      the game in a pseudo-terminal: start_game, Game, its reads
     shell     a player's bash -i with the game as a job
+    xterm     xterm running a player's bash -i (`from rig.xterm import ...`)
     terminal  a program in a pty of its own
     x_server  the X servers (XServer, TwoMonitors), nowhere else started
     desktop   windows, focus and XTEST keys (Desktop, which every XServer

@@ -13,6 +13,13 @@
 // client killing or destroying it (as a "force quit" does) counts as
 // dismissing it, and the game goes on. Needs:
 // Xlib (1.7 or later, for the display's exit handler) with XKB, Xinerama.
+//
+// The box runs in the game's process, trading Xlib's process-wide handlers
+// while it is up. A box in a program of its own, started by posix_spawn, was
+// tried on the bare server and under openbox, fluxbox, icewm, awesome,
+// xfwm4, xcompmgr and picom: it held wherever this one holds, but it took
+// more code (a second program to build, install and find beside the game)
+// and took the box's code out of the game's valgrind run.
 #include "desktop/message_box.h"
 
 #include <X11/XKBlib.h>

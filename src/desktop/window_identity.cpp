@@ -10,6 +10,15 @@
 // so the server paints it black from the map to the first frame (while a
 // message box is up, that is all the player sees of it). Needs: Xlib, GLX,
 // the C library's dlsym.
+//
+// Withdrawing the window after glutCreateWindow, naming it and mapping it
+// again, as ICCCM allows, was tried on the bare server and under openbox,
+// fluxbox, icewm, awesome, xfwm4, xcompmgr and picom: a wait for WM_STATE
+// alone lost the window inside fluxbox's frame in about one start in six;
+// with a wait for the window back on the root as well it held, but every
+// manager then showed the window, took it away and showed it again, and the
+// waits took more code than this. Named before its one map, it holds under
+// all of them.
 #include "desktop/window_identity.h"
 
 #include <GL/glx.h>

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The game window's identity. freeglut sets the title and, only under a
-// window manager that announces EWMH, the process id; nothing else. Its
-// glutCreateWindow maps the window and waits for the map before it returns,
-// so anything set afterwards reaches a window manager only after it has
-// managed the window. The one call freeglut makes between filling in its
-// own properties and mapping is glXMakeContextCurrent, with the new window:
-// the game defines that function itself, names the window there, and hands
-// on to the GL library's own. There too the window gets a black background,
-// so the server paints it black from the map to the first frame (while a
-// message box is up, that is all the player sees of it). Needs: Xlib, GLX,
-// the C library's dlsym.
+// The game window's identity, and what else the game's X connection carries
+// beyond GLUT: the message boxes' owner, the keys its window got while a box
+// was up, and the word when the display is lost. freeglut sets the title
+// and, only under a window manager that announces EWMH, the process id;
+// nothing else. Its glutCreateWindow maps the window and waits for the map
+// before it returns, so anything set afterwards reaches a window manager
+// only after it has managed the window. The one call freeglut makes between
+// filling in its own properties and mapping is glXMakeContextCurrent, with
+// the new window: the game defines that function itself, names the window
+// there, and hands on to the GL library's own. There too the window gets a
+// black background, so the server paints it black from the map to the first
+// frame (while a message box is up, that is all the player sees of it).
+// Needs: Xlib, GLX, the C library's dlsym.
 //
 // Withdrawing the window after glutCreateWindow, naming it and mapping it
 // again, as ICCCM allows, was tried on the bare server and under openbox,

@@ -77,6 +77,24 @@ def settings_difference(before, now):
     return ", ".join(words) or f"{now} instead of {before}"
 
 
+def threads_open_to(pid, signals):
+    """How many threads the process has beside its main one, and those of
+    them that leave some of `signals` unblocked: {"NAME TID": [names]}."""
+    threads, open_to = 0, {}
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        if os.path.basename(task) == str(pid):
+            continue
+        try:
+            status = proc_status(f"{task}/status")
+        except OSError:  # ended meanwhile
+            continue
+        threads += 1
+        missing = signals - signal_mask(status, "SigBlk")
+        if missing:
+            open_to[f"{status['Name']} {os.path.basename(task)}"] = names(missing)
+    return threads, open_to
+
+
 class Console(unittest.TestCase):
 
     def start(self, **options):
@@ -373,17 +391,7 @@ class Signals(Console):
         handled = {sig for sig in signal_mask(proc_status(f"/proc/{game.pid}/status"), "SigCgt")
                    if sig < 32 or sig >= signal.SIGRTMIN}
         self.assertIn(signal.SIGCONT, handled, "expected the key wait to handle SIGCONT")
-        open_to = {}
-        for task in glob.glob(f"/proc/{game.pid}/task/*"):
-            if os.path.basename(task) == str(game.pid):
-                continue
-            try:
-                status = proc_status(f"{task}/status")
-            except OSError:  # ended meanwhile
-                continue
-            missing = handled - signal_mask(status, "SigBlk")
-            if missing:
-                open_to[f"{status['Name']} {os.path.basename(task)}"] = names(missing)
+        _, open_to = threads_open_to(game.pid, handled)
         some = dict(list(open_to.items())[:2])
         self.assertEqual(len(open_to), 0, f"expected every thread but the main one to block "
                          f"the signals the key wait handles (or no other thread), got "
@@ -576,18 +584,7 @@ class SignalTable(Console):
             game.window()
             self.assertTrue(game.step(rig.open_directions(game.read_maze(), game.where())[0]),
                             "expected a step, so the renderer has drawn")
-            threads, open_to = 0, {}
-            for task in glob.glob(f"/proc/{game.pid}/task/*"):
-                if os.path.basename(task) == str(game.pid):
-                    continue
-                try:
-                    status = proc_status(f"{task}/status")
-                except OSError:  # ended meanwhile
-                    continue
-                threads += 1
-                missing = expected - signal_mask(status, "SigBlk")
-                if missing:
-                    open_to[f"{status['Name']} {os.path.basename(task)}"] = names(missing)
+            threads, open_to = threads_open_to(game.pid, expected)
             self.assertGreater(threads, 0, "expected the renderer's threads beside the main "
                                "one in play (llvmpipe starts some)")
             some = dict(list(open_to.items())[:2])

@@ -62,20 +62,6 @@ def status_without(packages, admindir):
     return installed
 
 
-def path_without_sudo(folder):
-    """A folder with every command of the PATH but sudo, as links."""
-    os.makedirs(folder)
-    for directory in os.environ["PATH"].split(":"):
-        if not os.path.isdir(directory):
-            continue
-        for name in os.listdir(directory):
-            target = os.path.join(directory, name)
-            link = os.path.join(folder, name)
-            if name != "sudo" and not os.path.lexists(link) and os.access(target, os.X_OK):
-                os.symlink(target, link)
-    return folder
-
-
 def copy_scripts(root):
     os.chmod(root, 0o755)
     os.makedirs(os.path.join(root, "tools"))
@@ -85,7 +71,7 @@ def copy_scripts(root):
 
 class MissingPackagesTest(unittest.TestCase):
     def run_as_user_without_sudo(self, root, script, admindir):
-        env = {"PATH": path_without_sudo(os.path.join(root, "path")),
+        env = {"PATH": package_build.path_without(os.path.join(root, "path"), "sudo"),
                "HOME": os.path.join(root, "home"), "DPKG_ADMINDIR": admindir, "LC_ALL": "C.UTF-8"}
         os.makedirs(env["HOME"])
         command = [os.path.join(root, "tools", script)]

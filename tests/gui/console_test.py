@@ -18,6 +18,7 @@ import unittest
 
 import rig
 from rig import desktop
+from rig.game import READ_SYSCALL
 from rig.xterm import XTERM_TITLE, start_xterm
 
 # Signals whose default action ends the process: each must find the
@@ -50,10 +51,6 @@ def names(signals):
 
 # The modes a key wait changes, by their place in the termios list (iflag, lflag).
 MODES = ((0, ("IXON",)), (3, ("ICANON", "ECHO", "ISIG", "IEXTEN")))
-
-
-# The read system call's number, as /proc/PID/syscall gives it.
-READ_SYSCALL = {"x86_64": 0, "aarch64": 63}
 
 
 def proc_status(path):

@@ -59,6 +59,7 @@ BOX_TITLE = "Error"  # the loader's message box's
 FAKETIME_GLOB = "/usr/lib/*/faketime/libfaketime.so.1"  # Debian's multiarch path
 TIOCGPTN = 0x80045430  # the number of a pty master's other side (Linux)
 WRITE_SYSCALL = {"x86_64": 1, "aarch64": 64}  # as /proc/PID/syscall numbers it
+READ_SYSCALL = {"x86_64": 0, "aarch64": 63}
 
 # A standard stream the game is to start with closed, as after `kelvaron >&-`.
 CLOSED = "closed"
@@ -320,6 +321,19 @@ class Game:
         return (len(fields) > 1 and fields[0] == str(WRITE_SYSCALL[machine])
                 and int(fields[1], 16) in (1, 2))
 
+    def in_its_read(self):
+        """True while the game's main thread is blocked in a read: in the
+        key wait, ready for a key (while it throws away a held key's
+        repeats it waits in poll instead, and takes nothing as the key)."""
+        machine = os.uname().machine
+        if machine not in READ_SYSCALL:
+            raise RigError(f"the rig knows no read system call number for {machine}")
+        try:
+            with open(f"/proc/{self.pid}/syscall") as syscall:
+                return syscall.read().split()[0] == str(READ_SYSCALL[machine])
+        except (OSError, IndexError):
+            return self._raise_if_exited()
+
     def terminal_settings(self):
         """The game's terminal settings now, as termios.tcgetattr gives them."""
         return termios.tcgetattr(self._terminal)
@@ -344,10 +358,14 @@ class Game:
     def send_console_key(self, char="x", timeout=DEFAULT_TIMEOUT):
         """Types `char` on the game's terminal once it waits for a key; then
         wait_exit() finds that nothing came on the terminal after it."""
-        # A key typed before the key wait would be echoed and held for a line.
-        wait_until("the game to wait for a console key (its terminal out of canonical mode)",
-                   lambda: self.waiting_for_console_key() or self._raise_if_exited(),
-                   timeout)
+        # A key typed before the key wait would be echoed and held for a line;
+        # one typed while the wait still throws away a key held from play
+        # (the q that ended it, still down as the window closed) would be
+        # thrown away with the repeats, as a player's too-early key is.
+        wait_until("the game to wait for a console key (its terminal out of canonical mode, "
+                   "the game in its read)",
+                   lambda: (self.waiting_for_console_key() and self.in_its_read())
+                   or self._raise_if_exited(), timeout)
         self._key_sent = (char, len(self.raw_output))
         self.terminal.write(char)
 

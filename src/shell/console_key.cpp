@@ -39,6 +39,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
 
 #include "shell/key_syntax.h"
@@ -197,7 +198,7 @@ long long now_ms()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-enum Arrival { BYTES_CAME, NOTHING_CAME, TERMINAL_GONE };
+enum Arrival : std::uint8_t { BYTES_CAME, NOTHING_CAME, TERMINAL_GONE };
 
 // Waits up to `wait_ms` for input, 0 to look without waiting; a signal
 // that does not end us interrupts nothing.

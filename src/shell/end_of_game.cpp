@@ -8,6 +8,7 @@
 
 #include <GL/freeglut.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -45,10 +46,8 @@ constexpr int REPEAT_DELAY_LIMIT_MS = 2000;
 int held_key_quiet_ms(const HeldKeys& held)
 {
     if (!held.repeating_key_down) return 0;
-    int longest = held.repeat_delay_ms > held.repeat_interval_ms ? held.repeat_delay_ms
-                                                                 : held.repeat_interval_ms;
-    if (longest > REPEAT_DELAY_LIMIT_MS) longest = REPEAT_DELAY_LIMIT_MS;
-    return longest + REPEAT_PASSED_ON_MS;
+    const int longest = std::max(held.repeat_delay_ms, held.repeat_interval_ms);
+    return std::min(longest, REPEAT_DELAY_LIMIT_MS) + REPEAT_PASSED_ON_MS;
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ PLAY_PACKAGES=(
 # To build and run every test and benchmark, on top of the above.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth faketime libfaketime
-    python3 binutils procps
+    xvfb libfaketime
+    python3 binutils
     # A user whom sudo refuses is shown the commands for root.
     sudo
     # The harness and the console tests: the game and a player's bash in a

@@ -106,7 +106,7 @@ class Play(unittest.TestCase):
         # No controlling terminal at all: a new session, stdin from /dev/null.
         with rig.XServer(640, 480) as server:
             game = subprocess.Popen([rig.options.game], cwd=rig.options.assets,
-                                    env=server.environment(), stdin=subprocess.DEVNULL,
+                                    env=rig.game_environment(server), stdin=subprocess.DEVNULL,
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                     start_new_session=True)
             try:

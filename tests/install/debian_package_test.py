@@ -9,8 +9,8 @@ modes and owners, lintian on the .changes and the .deb (no error, no
 warning), the software-centre metadata (appstreamcli) and the desktop entry
 (desktop-file-validate), the icons, the manual page, the changelog and the
 copyright file, the hardening of the program, how the build was configured,
-that apt accepts the package and its build dependencies, and that a second
-build with the same SOURCE_DATE_EPOCH gives the same .deb byte for byte.
+and that apt accepts the package and its build dependencies. That a second
+build gives the same .debs is install.package_reproducible's.
 
 Usage: debian_package_test.py --package PACKAGE_DIR --source SOURCE_DIR
            --version VERSION --programdir DIR --datadir DIR --mandir DIR
@@ -27,7 +27,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 import zlib
@@ -507,50 +506,6 @@ class DebianPackageTest(unittest.TestCase):
         self.assertRegex(installing, rf"(?m)^Inst kelvaron .*\({re.escape(ARGS.version)} ",
                          "expected apt to install the package from its file")
         run_checked(["apt-get", "build-dep", "--simulate", "./"], cwd=self.tree_source)
-
-    def test_two_builds_with_the_same_date_give_the_same_debs(self):
-        # The second build differs in what a build may pick up by accident:
-        # the path it runs in, the files' own times (later than the
-        # changelog's date, as in any checkout made after it was written)
-        # and, where the tests run as root, the user: it runs as nobody,
-        # which also shows that the build needs no root (Rules-Requires-Root).
-        epoch = package_build.changelog_timestamp(self.tree_source)
-        user = package_build.NOBODY if os.geteuid() == 0 else None
-        with tempfile.TemporaryDirectory() as other:
-            os.chmod(other, 0o755)
-            tree = os.path.join(other, "elsewhere", "kelvaron")
-            package_build.export_tree(ARGS.source, tree)
-            later = (int(epoch) + int(time.time())) // 2
-            for folder, _, names in os.walk(tree):
-                for name in names:
-                    os.utime(os.path.join(folder, name), (later, later), follow_symlinks=False)
-            log = package_build.build_package(tree, epoch, user=user)
-            faked = re.findall(r"(?m)^ *fakeroot .*$", log)
-            self.assertEqual(faked, [], "expected the build to need no root, not even a faked one")
-            for first in sorted(glob.glob(os.path.join(ARGS.package, "*.deb"))):
-                name = os.path.basename(first)
-                second = os.path.join(other, "elsewhere", name)
-                with self.subTest(deb=name):
-                    self.assertTrue(os.path.exists(second), f"expected the second build to make "
-                                                            f"{name}, got none")
-                    with open(first, "rb") as one, open(second, "rb") as two:
-                        same = one.read() == two.read()
-                    if not same:
-                        self.fail(f"expected {name} to be the same byte for byte, got:\n" +
-                                  self.listing_difference(first, second))
-
-    @staticmethod
-    def listing_difference(first, second):
-        listings = []
-        for deb in (first, second):
-            listing = run_checked(["dpkg-deb", "-c", deb]).splitlines()
-            sums = run_checked(["sh", "-c", 'dpkg-deb --ctrl-tarfile "$1" | tar -xO ./md5sums',
-                                "sh", deb]).splitlines()
-            listings.append(set(listing) | set(sums))
-        first_only = sorted(listings[0] - listings[1])
-        second_only = sorted(listings[1] - listings[0])
-        return "\n".join([f"only in the first: {line}" for line in first_only] +
-                         [f"only in the second: {line}" for line in second_only])
 
     def test_autopkgtests_pass_on_the_unpacked_package(self):
         # Each command of debian/tests runs as autopkgtest would run it on

@@ -24,8 +24,11 @@ TEST_PACKAGES=(
     python3-pexpect python3-ptyprocess python3-xlib
     # The installed game and its Debian package: dpkg-buildpackage with
     # debhelper, apt's simulated install, lintian, the software-centre
-    # metadata, desktop entry and manual page checks.
+    # metadata, desktop entry and manual page checks, the icons read back
+    # (python3-pil) and the program's hardening (hardening-check, in
+    # devscripts).
     dpkg dpkg-dev debhelper apt file lintian appstream desktop-file-utils man-db groff-base
+    python3-pil devscripts
     gzip coreutils libc-bin tar bash
     # The BMP loader's leak check, and the whole game under memcheck.
     valgrind

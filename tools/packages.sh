@@ -24,13 +24,14 @@ TEST_PACKAGES=(
     # pseudo-terminal; the X server's windows, their properties and XTEST
     # keys.
     python3-pexpect python3-ptyprocess python3-xlib
-    # The window's icon read back and compared with its SVG drawn by
-    # rsvg-convert.
-    python3-pil
     # The installed game and its Debian package: dpkg-buildpackage with
     # debhelper, apt's simulated install, lintian, the software-centre
-    # metadata, desktop entry and manual page checks.
+    # metadata, desktop entry and manual page checks, the icons read back
+    # (python3-pil, which also compares the window's icon with its SVG drawn
+    # by rsvg-convert) and the program's hardening (hardening-check, in
+    # devscripts).
     dpkg dpkg-dev debhelper apt file lintian appstream desktop-file-utils man-db groff-base
+    python3-pil devscripts
     gzip coreutils libc-bin tar bash
     # The BMP loader's leak check, and the whole game under memcheck.
     valgrind
@@ -90,6 +91,7 @@ declare -gA PACKAGE_OF=(
     [program:dpkg]=dpkg [program:dpkg-deb]=dpkg [program:dpkg-query]=dpkg
     [program:dpkg-buildflags]=dpkg-dev [program:dpkg-buildpackage]=dpkg-dev
     [program:dpkg-parsechangelog]=dpkg-dev [program:dpkg-source]=dpkg-dev
+    [program:hardening-check]=devscripts
     [program:apt-get]=apt [program:lintian]=lintian [program:lintian-explain-tags]=lintian
     [program:appstreamcli]=appstream [program:desktop-file-validate]=desktop-file-utils
     [program:man]=man-db [program:ldd]=libc-bin [program:setpriv]=util-linux

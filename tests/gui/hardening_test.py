@@ -324,8 +324,11 @@ class LongPlay(Hardening):
         arrow that moved or counted anything shows at the next step. The walk
         never steps on the goal, which would end the game early."""
         arrows = random.Random(LONG_PLAY_RANDOM_SEED)
+        # On valgrind's small screen: the game draws every frame of every
+        # step, and nothing here looks at the picture.
         with rig.start_game(rig.options.game, cwd=rig.texture_folder(self),
-                            args=("--seed", str(LONG_PLAY_SEED))) as game:
+                            args=("--seed", str(LONG_PLAY_SEED)),
+                            screen=VALGRIND_SCREEN) as game:
             game.window()
             maze = game.read_maze()
             goal = game.goal()

@@ -32,6 +32,9 @@ MIN_PIXELS = 200  # a face kind counts as seen with at least this many pixels
 # (linear filtering) and across its edges (repeating) shows in the picture.
 WALL_TEXELS = [(255, 64, 64), (64, 255, 64), (64, 64, 255), (255, 255, 255)]
 FLOOR_TEXELS = [(255, 255, 0), (0, 255, 255), (255, 0, 255), (128, 128, 128)]
+# The tests that trace a frame keep two processors busy: the test traces the
+# scene itself while the game draws on (1.7 to 1.8 measured).
+TRACING = 2
 TRACED_SCREEN = (320, 240)  # small, since the harness traces every pixel in Python
 FIRST_TRACED_SEED = "1767225600"  # a maze whose first view has walls before the ball
 TRACED_SEED = "1"  # another such maze, for the frames with the game's textures
@@ -102,7 +105,7 @@ class WholeFrame(unittest.TestCase):
                              f"levels, got {len(found)} of {compared} pixels off, e.g. (x, y, "
                              f"got, traced) {found[:5]}")
 
-    @rig.case("traced_frame")
+    @rig.case("traced_frame", processors=TRACING)
     def test_the_frame_is_the_scene_as_traced(self):
         with rig.start_game(rig.options.game, cwd=self.folder, screen=TRACED_SCREEN,
                             args=("--seed", FIRST_TRACED_SEED)) as game:
@@ -112,7 +115,7 @@ class WholeFrame(unittest.TestCase):
             self.assertTrue(game.step(direction))
             self.check_frame(game, f"frame_after_{direction.lower()}")
 
-    @rig.case("traced_frame_own_textures")
+    @rig.case("traced_frame_own_textures", processors=TRACING)
     def test_the_frame_with_the_game_s_own_textures_is_as_traced(self):
         # Seen from the camera, most of their texels fall several to a
         # pixel: the frame shows whether GL filters them linearly as well.
@@ -123,7 +126,7 @@ class WholeFrame(unittest.TestCase):
             game.window()
             self.check_frame(game, "frame_own_textures", wall, floor)
 
-    @rig.case("wall_texture_missing_lit_white")
+    @rig.case("wall_texture_missing_lit_white", processors=TRACING)
     def test_a_wall_texture_not_loaded_leaves_the_walls_and_ball_lit_white(self):
         # Without 1.bmp the walls are drawn untextured: white under the
         # light, and the ball keeps its red, as with a texture of one white

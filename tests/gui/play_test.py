@@ -11,11 +11,16 @@ import unittest
 
 import rig
 
+# The walks play on a quarter of the usual screen: the game draws every frame
+# of every step, and nothing here looks at the picture.
+WALK_SCREEN = (320, 240)
+
 
 class Play(unittest.TestCase):
 
     def start(self, **options):
-        return rig.start_game(rig.options.game, cwd=rig.options.assets, **options)
+        return rig.start_game(rig.options.game, cwd=rig.options.assets, screen=WALK_SCREEN,
+                              **options)
 
     def walk(self, game, route):
         for direction in route:
@@ -110,7 +115,7 @@ class Play(unittest.TestCase):
         # No controlling terminal at all: a new session, stdin from /dev/null.
         with rig.XServer(640, 480) as server:
             game = subprocess.Popen([rig.options.game], cwd=rig.options.assets,
-                                    env=server.environment(), stdin=subprocess.DEVNULL,
+                                    env=rig.game_environment(server), stdin=subprocess.DEVNULL,
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                     start_new_session=True)
             try:

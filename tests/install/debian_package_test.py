@@ -9,8 +9,8 @@ modes and owners, lintian on the .changes and the .deb (no error, no
 warning), the software-centre metadata (appstreamcli) and the desktop entry
 (desktop-file-validate), the icons, the manual page, the changelog and the
 copyright file, the hardening of the program, how the build was configured,
-that apt accepts the package and its build dependencies, and that a second
-build with the same SOURCE_DATE_EPOCH gives the same .deb byte for byte.
+and that apt accepts the package and its build dependencies. That a second
+build gives the same .debs is install.package_reproducible's.
 
 Usage: debian_package_test.py --package PACKAGE_DIR --source SOURCE_DIR
            --version VERSION --programdir DIR --datadir DIR --mandir DIR
@@ -23,14 +23,13 @@ import glob
 import gzip
 import os
 import re
-import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import xml.etree.ElementTree as ElementTree
-import zlib
+
+from PIL import Image
 
 import package_build
 
@@ -76,72 +75,32 @@ def depends_names(depends):
     return names
 
 
-def linked_libraries(binary):
-    """The resolved path of each shared library the binary itself names as
-    NEEDED (ldd also lists what those libraries need in turn)."""
-    needed = re.findall(r"(?m)^\s*NEEDED\s+(\S+)$", run_checked(["objdump", "-p", binary]))
-    resolved = dict(re.findall(r"(?m)^\s*(\S+) => (/\S+)", run_checked(["ldd", binary])))
-    missing = [name for name in needed if name not in resolved]
-    if missing:
-        raise AssertionError(f"expected every NEEDED library to resolve, got none for {missing}")
-    return [resolved[name] for name in needed]
+def png_picture(path):
+    """Width, height and RGBA pixels of the PNG file at path."""
+    with Image.open(path) as picture:
+        if (picture.format, picture.mode) != ("PNG", "RGBA"):
+            raise AssertionError(f"expected an RGBA PNG at {path}, as rsvg-convert writes "
+                                 f"them, got {picture.format} {picture.mode}")
+        return picture.width, picture.height, list(picture.getdata())
 
 
-def owning_package(library):
-    listing = run_checked(["dpkg-query", "-S", "*/" + os.path.basename(library)])
-    real = os.path.realpath(library)
-    for line in listing.splitlines():
-        owners, _, path = line.rpartition(": ")
-        if os.path.realpath(path) == real:
-            return owners.split(",")[0].strip().split(":")[0]
-    raise AssertionError(f"expected a package to own {library}, got none in:\n{listing}")
+def substvars(path):
+    """The variables dh_* left for dpkg-gencontrol, such as shlibs:Depends."""
+    with open(path, encoding="utf-8") as text:
+        return dict(line.rstrip("\n").split("=", 1) for line in text if "=" in line)
 
 
-def png_header(path):
-    """Width, height, bit depth and colour type of a PNG file."""
-    with open(path, "rb") as picture:
-        head = picture.read(33)
-    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
-        raise AssertionError(f"expected a PNG file at {path}, got {head[:16]!r}")
-    return struct.unpack(">IIBB", head[16:26])
-
-
-def png_pixels(path):
-    """The RGBA pixels of an 8-bit RGBA PNG, as rsvg-convert writes them."""
-    with open(path, "rb") as picture:
-        data = picture.read()
-    width, height, depth, colour = png_header(path)
-    if (depth, colour) != (8, 6):
-        raise AssertionError(f"expected an 8-bit RGBA PNG at {path}, got depth {depth} "
-                             f"and colour type {colour}")
-    position, compressed = 8, b""
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        if kind == b"IDAT":
-            compressed += data[position + 8:position + 8 + length]
-        position += 12 + length
-    raw, stride = zlib.decompress(compressed), width * 4
-    pixels, previous = [], bytearray(stride)
-    for row in range(height):
-        start = row * (stride + 1)
-        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            left = line[i - 4] if i >= 4 else 0
-            up, corner = previous[i], (previous[i - 4] if i >= 4 else 0)
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                guess = left + up - corner
-                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
-                           (abs(guess - corner), 2, corner))
-                line[i] = (line[i] + near[2]) & 0xFF
-        pixels.extend(tuple(line[i:i + 4]) for i in range(0, stride, 4))
-        previous = line
-    return pixels
+def hardening_skips():
+    """hardening-check's options for what the build flags cannot give here.
+    Every check stands (position independence, stack protector, checked
+    libc calls, read-only relocations, binding at start) but control-flow
+    protection, which dpkg-buildflags makes (its "branch" feature, asked as
+    debian/rules asks, hardening=+all) since Debian 13 only."""
+    env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")
+    report = run_checked(["dpkg-buildflags", "--query-features", "hardening"], env=env)
+    enabled = {stanza.get("Feature") for stanza in deb822_stanzas(report)
+               if stanza.get("Enabled") == "yes"}
+    return [] if "branch" in enabled else ["--nocfprotection"]
 
 
 def lintian_tags(target):
@@ -231,10 +190,15 @@ class DebianPackageTest(unittest.TestCase):
                 self.assertTrue(fits(value), f"{name}: expected {expected}, got {value!r}")
 
     def test_depends_name_every_linked_library(self):
+        # dh_shlibdeps (dpkg-shlibdeps) found the package of each library the
+        # program links, and warned of any it links but uses nothing of.
+        with open(os.path.join(ARGS.package, "build.log"), encoding="utf-8") as text:
+            warnings = [line.strip() for line in text if "dpkg-shlibdeps: warning" in line]
+        self.assertEqual(warnings, [], "expected dpkg-shlibdeps to find nothing amiss")
+        found = substvars(os.path.join(self.tree_source, "debian", "kelvaron.substvars"))
         depends = depends_names(self.field("Depends"))
-        binary = self.unpacked(in_usr(ARGS.programdir, "kelvaron"))
         wanted = {"libc6", "libglut3.12", "libxinerama1"}  # Xinerama: the box's monitor
-        wanted.update(owning_package(library) for library in linked_libraries(binary))
+        wanted.update(depends_names(found.get("shlibs:Depends", "")))
         for package in sorted(wanted):
             with self.subTest(package=package):
                 self.assertIn(package, depends,
@@ -377,9 +341,9 @@ class DebianPackageTest(unittest.TestCase):
             with self.subTest(size=size):
                 path = self.unpacked(in_usr(ARGS.datarootdir, "icons", "hicolor",
                                             f"{size}x{size}", "apps", "kelvaron.png"))
-                self.assertEqual(png_header(path)[:2], (size, size),
+                width, height, pixels = png_picture(path)
+                self.assertEqual((width, height), (size, size),
                                  f"expected a {size}x{size} picture at {path}")
-                pixels = png_pixels(path)
                 # The red ball shows at every size, among walls and slabs.
                 red = [p for p in pixels if p[3] > 200 and p[0] > 150 and p[1] < 60 and p[2] < 60]
                 grey = [p for p in pixels if p[3] > 200 and abs(p[0] - p[2]) < 16 and p[0] > 140]
@@ -451,16 +415,11 @@ class DebianPackageTest(unittest.TestCase):
 
     def test_program_is_hardened_and_stripped(self):
         binary = self.unpacked(in_usr(ARGS.programdir, "kelvaron"))
-        dynamic = run_checked(["readelf", "--dynamic", "--wide", binary])
-        segments = run_checked(["readelf", "--program-headers", "--wide", binary])
-        symbols = run_checked(["objdump", "--dynamic-syms", binary])
+        done = run(["hardening-check", *hardening_skips(), binary])
+        self.assertEqual(done.returncode, 0, f"expected hardening-check to find every "
+                         f"protection the build flags give, got:\n{done.stdout}{done.stderr}")
         sections = run_checked(["readelf", "--section-headers", "--wide", binary])
         cases = [
-            ("position independent", "PIE" in dynamic),
-            ("symbols bound at start", "BIND_NOW" in dynamic),
-            ("relocations made read-only", "GNU_RELRO" in segments),
-            ("stack protector", "__stack_chk_fail" in symbols),
-            ("checked libc calls", re.search(r"__\w+_chk\b", symbols) is not None),
             ("stripped of its symbol table", ".symtab" not in sections),
             ("debug information split off", ".gnu_debuglink" in sections),
         ]
@@ -507,53 +466,6 @@ class DebianPackageTest(unittest.TestCase):
         self.assertRegex(installing, rf"(?m)^Inst kelvaron .*\({re.escape(ARGS.version)} ",
                          "expected apt to install the package from its file")
         run_checked(["apt-get", "build-dep", "--simulate", "./"], cwd=self.tree_source)
-
-    def test_two_builds_with_the_same_date_give_the_same_debs(self):
-        # The second build differs in what a build may pick up by accident:
-        # the path it runs in, the files' own times (later than the
-        # changelog's date, as in any checkout made after it was written)
-        # and, where the tests run as root, the user: it runs as nobody,
-        # which also shows that the build needs no root (Rules-Requires-Root).
-        # Nor does it see lintian, as on a build daemon: what the package
-        # holds must not depend on the builder's tools.
-        epoch = package_build.changelog_timestamp(self.tree_source)
-        user = package_build.NOBODY if os.geteuid() == 0 else None
-        with tempfile.TemporaryDirectory() as other:
-            os.chmod(other, 0o755)
-            tree = os.path.join(other, "elsewhere", "kelvaron")
-            package_build.export_tree(ARGS.source, tree)
-            later = (int(epoch) + int(time.time())) // 2
-            for folder, _, names in os.walk(tree):
-                for name in names:
-                    os.utime(os.path.join(folder, name), (later, later), follow_symlinks=False)
-            path = package_build.path_without(os.path.join(other, "path"), "lintian")
-            log = package_build.build_package(tree, epoch, user=user, path=path)
-            faked = re.findall(r"(?m)^ *fakeroot .*$", log)
-            self.assertEqual(faked, [], "expected the build to need no root, not even a faked one")
-            for first in sorted(glob.glob(os.path.join(ARGS.package, "*.deb"))):
-                name = os.path.basename(first)
-                second = os.path.join(other, "elsewhere", name)
-                with self.subTest(deb=name):
-                    self.assertTrue(os.path.exists(second), f"expected the second build to make "
-                                                            f"{name}, got none")
-                    with open(first, "rb") as one, open(second, "rb") as two:
-                        same = one.read() == two.read()
-                    if not same:
-                        self.fail(f"expected {name} to be the same byte for byte, got:\n" +
-                                  self.listing_difference(first, second))
-
-    @staticmethod
-    def listing_difference(first, second):
-        listings = []
-        for deb in (first, second):
-            listing = run_checked(["dpkg-deb", "-c", deb]).splitlines()
-            sums = run_checked(["sh", "-c", 'dpkg-deb --ctrl-tarfile "$1" | tar -xO ./md5sums',
-                                "sh", deb]).splitlines()
-            listings.append(set(listing) | set(sums))
-        first_only = sorted(listings[0] - listings[1])
-        second_only = sorted(listings[1] - listings[0])
-        return "\n".join([f"only in the first: {line}" for line in first_only] +
-                         [f"only in the second: {line}" for line in second_only])
 
     def test_autopkgtests_pass_on_the_unpacked_package(self):
         # Each command of debian/tests runs as autopkgtest would run it on

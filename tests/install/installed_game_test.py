@@ -41,7 +41,9 @@ BUILD_LIMIT = 600
 
 ARGS = None
 RELEASE_BUILD = None  # the README's build by hand, made once for every test here
-X_CLIENT_ENVIRONMENT = []  # what a GL client needs of the test's X server, as NAME=value
+# What a GL client needs of the test's X server, and the renderer's threads
+# as the rig holds them in a game, as NAME=value.
+X_CLIENT_ENVIRONMENT = []
 
 
 run_checked = functools.partial(package_build.run_checked, limit=STEP_LIMIT)
@@ -201,7 +203,8 @@ class InstalledGameTest(unittest.TestCase):
         RELEASE_BUILD = build_release_preset(cls.work.name)
         cls.x_server = rig.XServer(1024, 768)
         X_CLIENT_ENVIRONMENT[:] = [f"{name}={value}" for name, value
-                                   in cls.x_server.environment({}).items()]
+                                   in cls.x_server.environment(
+                                       {"LP_NUM_THREADS": rig.game.RENDER_THREADS}).items()]
 
     @classmethod
     def tearDownClass(cls):

@@ -6,8 +6,8 @@ The tree is exported as git would hand it to a clean clone (tracked files
 only, with any edits not yet committed), into a folder of its own, and
 dpkg-buildpackage runs there; its results land beside the export, never
 beside the checkout. The install tests share one such build: CTest runs this
-script as their fixture, and the package test imports it for the second build
-of its reproducibility check.
+script as their fixture, and the check build (package_check_build_test.py),
+the second build of the reproducibility check, imports it.
 
 Usage: package_build.py --source SOURCE_DIR --out OUT_DIR
 """

@@ -225,114 +225,188 @@ Bytes one_bit_pixels(uint32_t width, uint32_t rows, bool top_down)
     return out;
 }
 
+// A case's bytes are made by its test, not with the table: gtest copies
+// every case into each of its tests when a test program starts, in each of
+// the hundreds of processes ctest runs, and the size caps take megabytes.
 struct AcceptedCase {
     const char* name;
-    Bytes file;
+    Bytes (*file)();
     int32_t width;
     int32_t height;
-    Bytes pixels;  // expected: RGB, bottom row first, no padding
+    Bytes (*pixels)();  // expected: RGB, bottom row first, no padding
 };
+
+// Full colour tables after an info header (four-byte entries) and a core
+// header (three-byte entries), beginning with A..F.
+Bytes table_40()
+{
+    return palette({A, B, C, D, E, F}, 256, 4);
+}
+
+Bytes table_12()
+{
+    return palette({A, B, C, D, E, F}, 256, 3);
+}
 
 std::vector<AcceptedCase> accepted_cases()
 {
-    const Bytes table_40 = palette({A, B, C, D, E, F}, 256, 4);
-    const Bytes table_12 = palette({A, B, C, D, E, F}, 256, 3);
     return {
-        {"Bits24_RowsOf9Bytes", bmp_file(info_header(3, 2, 24), {}, picture_24_bottom_up()), 3, 2,
-         picture_rgb()},
+        {"Bits24_RowsOf9Bytes",
+         [] { return bmp_file(info_header(3, 2, 24), {}, picture_24_bottom_up()); }, 3, 2,
+         picture_rgb},
         {"Bits24_TopDown",
-         bmp_file(info_header(3, -2, 24), {},
-                  padded(encode("bgr", {D, E, F})) + padded(encode("bgr", {A, B, C}))),
-         3, 2, picture_rgb()},
-        {"Bits24_NoFileHeader", info_header(3, 2, 24) + picture_24_bottom_up(), 3, 2,
-         picture_rgb()},
+         [] {
+             return bmp_file(info_header(3, -2, 24), {},
+                             padded(encode("bgr", {D, E, F})) + padded(encode("bgr", {A, B, C})));
+         },
+         3, 2, picture_rgb},
+        {"Bits24_NoFileHeader", [] { return info_header(3, 2, 24) + picture_24_bottom_up(); }, 3, 2,
+         picture_rgb},
         {"Bits24_NoFileHeader_SkipsCountedTable",
-         info_header(3, 2, 24, 0, 2) + palette({F, F}, 2, 4) + picture_24_bottom_up(), 3, 2,
-         picture_rgb()},
+         [] {
+             return info_header(3, 2, 24, 0, 2) + palette({F, F}, 2, 4) + picture_24_bottom_up();
+         },
+         3, 2, picture_rgb},
         {"Bits24_FileHeader_IgnoresHugeColourCount",
-         bmp_file(info_header(3, 2, 24, 0, 0xFFFFFFFF), {}, picture_24_bottom_up()), 3, 2,
-         picture_rgb()},
+         [] { return bmp_file(info_header(3, 2, 24, 0, 0xFFFFFFFF), {}, picture_24_bottom_up()); },
+         3, 2, picture_rgb},
         {"Bits24_OffsetPastAGap",
-         file_header(0, 14 + 40 + 16) + info_header(3, 2, 24) + Bytes(16, 0x99) +
-             picture_24_bottom_up(),
-         3, 2, picture_rgb()},
+         [] {
+             return file_header(0, 14 + 40 + 16) + info_header(3, 2, 24) + Bytes(16, 0x99) +
+                    picture_24_bottom_up();
+         },
+         3, 2, picture_rgb},
         {"Bits24_LastRowUnpadded",
-         bmp_file(info_header(3, 2, 24), {},
-                  padded(encode("bgr", {A, B, C})) + encode("bgr", {D, E, F})),
-         3, 2, picture_rgb()},
-        {"Bits24_OnePixel", bmp_file(info_header(1, 1, 24), {}, padded(encode("bgr", {E}))), 1, 1,
-         encode("rgb", {E})},
+         [] {
+             return bmp_file(info_header(3, 2, 24), {},
+                             padded(encode("bgr", {A, B, C})) + encode("bgr", {D, E, F}));
+         },
+         3, 2, picture_rgb},
+        {"Bits24_OnePixel",
+         [] { return bmp_file(info_header(1, 1, 24), {}, padded(encode("bgr", {E}))); }, 1, 1,
+         [] { return encode("rgb", {E}); }},
         {"Bits32",
-         bmp_file(info_header(3, 2, 32), {}, encode("bgrx", {A, B, C}) + encode("bgrx", {D, E, F})),
-         3, 2, picture_rgb()},
+         [] {
+             return bmp_file(info_header(3, 2, 32), {},
+                             encode("bgrx", {A, B, C}) + encode("bgrx", {D, E, F}));
+         },
+         3, 2, picture_rgb},
         {"Bits32_Bitfields_RedInLowByte",
-         bmp_file(info_header(2, 1, 32, BI_BITFIELDS), u32s({0x000000FF, 0x0000FF00, 0x00FF0000}),
-                  {A.r, A.g, A.b, 0, B.r, B.g, B.b, 0}),
-         2, 1, encode("rgb", {A, B})},
+         [] {
+             return bmp_file(info_header(2, 1, 32, BI_BITFIELDS),
+                             u32s({0x000000FF, 0x0000FF00, 0x00FF0000}),
+                             {A.r, A.g, A.b, 0, B.r, B.g, B.b, 0});
+         },
+         2, 1,
+         [] {
+             return encode("rgb", {A, B});
+         }},
         {"Bits32_Bitfields_NoFileHeader",
-         info_header(1, 1, 32, BI_BITFIELDS) + u32s({0xFF000000, 0x00FF0000, 0x0000FF00}) +
-             Bytes{0x11, C.b, C.g, C.r},
-         1, 1, encode("rgb", {C})},
+         [] {
+             return info_header(1, 1, 32, BI_BITFIELDS) +
+                    u32s({0xFF000000, 0x00FF0000, 0x0000FF00}) + Bytes{0x11, C.b, C.g, C.r};
+         },
+         1, 1, [] { return encode("rgb", {C}); }},
         {"Bits16_555",
-         bmp_file(info_header(3, 1, 16), {},
-                  padded(u16s({rgb555(31, 0, 0), rgb555(0, 31, 16), rgb555(1, 2, 3)}))),
-         3,
-         1,
-         {255, 0, 0, 0, 255, 132, 8, 16, 25}},
+         [] {
+             return bmp_file(info_header(3, 1, 16), {},
+                             padded(u16s({rgb555(31, 0, 0), rgb555(0, 31, 16), rgb555(1, 2, 3)})));
+         },
+         3, 1, [] { return Bytes{255, 0, 0, 0, 255, 132, 8, 16, 25}; }},
         {"Bits16_555_TopBitIgnored",
-         bmp_file(info_header(1, 1, 16), {}, padded(u16s({0x8000 | rgb555(0, 0, 31)}))),
-         1,
-         1,
-         {0, 0, 255}},
+         [] {
+             return bmp_file(info_header(1, 1, 16), {}, padded(u16s({0x8000 | rgb555(0, 0, 31)})));
+         },
+         1, 1,
+         [] {
+             return Bytes{0, 0, 255};
+         }},
         {"Bits16_Bitfields_565",
-         bmp_file(info_header(2, 1, 16, BI_BITFIELDS), u32s({0xF800, 0x07E0, 0x001F}),
-                  u16s({rgb565(31, 63, 0), rgb565(0, 32, 31)})),
-         2,
-         1,
-         {255, 255, 0, 0, 130, 255}},
-        {"Bits8_FullTable", bmp_file(info_header(3, 2, 8), table_40, picture_8_bottom_up()), 3, 2,
-         picture_rgb()},
+         [] {
+             return bmp_file(info_header(2, 1, 16, BI_BITFIELDS), u32s({0xF800, 0x07E0, 0x001F}),
+                             u16s({rgb565(31, 63, 0), rgb565(0, 32, 31)}));
+         },
+         2, 1, [] { return Bytes{255, 255, 0, 0, 130, 255}; }},
+        {"Bits8_FullTable",
+         [] { return bmp_file(info_header(3, 2, 8), table_40(), picture_8_bottom_up()); }, 3, 2,
+         picture_rgb},
         {"Bits8_UsedColours",
-         bmp_file(info_header(3, 2, 8, 0, 6), palette({A, B, C, D, E, F}, 6, 4),
-                  picture_8_bottom_up()),
-         3, 2, picture_rgb()},
+         [] {
+             return bmp_file(info_header(3, 2, 8, 0, 6), palette({A, B, C, D, E, F}, 6, 4),
+                             picture_8_bottom_up());
+         },
+         3, 2, picture_rgb},
         {"Bits8_UsedColours_NoFileHeader",
-         info_header(3, 2, 8, 0, 6) + palette({A, B, C, D, E, F}, 6, 4) + picture_8_bottom_up(), 3,
-         2, picture_rgb()},
+         [] {
+             return info_header(3, 2, 8, 0, 6) + palette({A, B, C, D, E, F}, 6, 4) +
+                    picture_8_bottom_up();
+         },
+         3, 2, picture_rgb},
         {"Bits8_TopDown",
-         bmp_file(info_header(3, -2, 8), table_40, padded({3, 4, 5}) + padded({0, 1, 2})), 3, 2,
-         picture_rgb()},
+         [] {
+             return bmp_file(info_header(3, -2, 8), table_40(),
+                             padded({3, 4, 5}) + padded({0, 1, 2}));
+         },
+         3, 2, picture_rgb},
         {"Bits4",
-         bmp_file(info_header(3, 2, 4), palette({A, B, C, D, E, F}, 16, 4),
-                  padded({0x01, 0x2F}) + padded({0x34, 0x5F})),
-         3, 2, picture_rgb()},
+         [] {
+             return bmp_file(info_header(3, 2, 4), palette({A, B, C, D, E, F}, 16, 4),
+                             padded({0x01, 0x2F}) + padded({0x34, 0x5F}));
+         },
+         3, 2, picture_rgb},
         {"Bits4_TopDown_UsedColours",
-         bmp_file(info_header(3, -1, 4, 0, 2), palette({B, E}, 2, 4), padded({0x10, 0x10})), 3, 1,
-         encode("rgb", {E, B, E})},
+         [] {
+             return bmp_file(info_header(3, -1, 4, 0, 2), palette({B, E}, 2, 4),
+                             padded({0x10, 0x10}));
+         },
+         3, 1,
+         [] {
+             return encode("rgb", {E, B, E});
+         }},
         {"Bits1_TwoColours",
-         bmp_file(info_header(3, 2, 1), palette({A, D}, 2, 4), padded({0x5F}) + padded({0x9F})), 3,
-         2, encode("rgb", {A, D, A, D, A, A})},
+         [] {
+             return bmp_file(info_header(3, 2, 1), palette({A, D}, 2, 4),
+                             padded({0x5F}) + padded({0x9F}));
+         },
+         3, 2,
+         [] {
+             return encode("rgb", {A, D, A, D, A, A});
+         }},
         {"Bits1_TenPixelsOverTwoBytes",
-         bmp_file(info_header(10, 1, 1), palette({C, F}, 2, 4), padded({0xB3, 0x80})), 10, 1,
-         encode("rgb", {F, C, F, F, C, C, F, F, F, C})},
-        {"Core_Bits24", bmp_file(core_header(3, 2, 24), {}, picture_24_bottom_up()), 3, 2,
-         picture_rgb()},
+         [] {
+             return bmp_file(info_header(10, 1, 1), palette({C, F}, 2, 4), padded({0xB3, 0x80}));
+         },
+         10, 1,
+         [] {
+             return encode("rgb", {F, C, F, F, C, C, F, F, F, C});
+         }},
+        {"Core_Bits24", [] { return bmp_file(core_header(3, 2, 24), {}, picture_24_bottom_up()); },
+         3, 2, picture_rgb},
         {"Core_Bits8_ThreeByteEntries",
-         bmp_file(core_header(3, 2, 8), table_12, picture_8_bottom_up()), 3, 2, picture_rgb()},
-        {"Core_Bits1_NoFileHeader", core_header(2, 1, 1) + palette({B, C}, 2, 3) + padded({0x40}),
-         2, 1, encode("rgb", {B, C})},
-        {"Bits1_WidthAtLimit", info_one_bit(16384, 1), 16384, 1, one_bit_pixels(16384, 1, false)},
-        {"Bits1_HeightAtLimit", info_one_bit(1, 16384), 1, 16384, one_bit_pixels(1, 16384, false)},
-        {"Bits1_TopDownHeightAtLimit", info_one_bit(1, -16384), 1, 16384,
-         one_bit_pixels(1, 16384, true)},
-        {"Core_Bits1_HeightAtLimit", core_one_bit(1, 16384), 1, 16384,
-         one_bit_pixels(1, 16384, false)},
+         [] { return bmp_file(core_header(3, 2, 8), table_12(), picture_8_bottom_up()); }, 3, 2,
+         picture_rgb},
+        {"Core_Bits1_NoFileHeader",
+         [] {
+             return core_header(2, 1, 1) + palette({B, C}, 2, 3) + padded({0x40});
+         },
+         2, 1,
+         [] {
+             return encode("rgb", {B, C});
+         }},
+        {"Bits1_WidthAtLimit", [] { return info_one_bit(16384, 1); }, 16384, 1,
+         [] { return one_bit_pixels(16384, 1, false); }},
+        {"Bits1_HeightAtLimit", [] { return info_one_bit(1, 16384); }, 1, 16384,
+         [] { return one_bit_pixels(1, 16384, false); }},
+        {"Bits1_TopDownHeightAtLimit", [] { return info_one_bit(1, -16384); }, 1, 16384,
+         [] { return one_bit_pixels(1, 16384, true); }},
+        {"Core_Bits1_HeightAtLimit", [] { return core_one_bit(1, 16384); }, 1, 16384,
+         [] { return one_bit_pixels(1, 16384, false); }},
     };
 }
 
 struct RefusedCase {
     const char* name;
-    Bytes file;
+    Bytes (*file)();
     BmpFailure reason;
     const char* message;
 };
@@ -345,87 +419,144 @@ Bytes one_pixel_24(const Bytes& header)
     return bmp_file(header, {}, padded(encode("bgr", {A})));
 }
 
+Bytes good_file()
+{
+    return bmp_file(info_header(3, 2, 24), {}, picture_24_bottom_up());
+}
+
+// The last row needs no padding (Bits24_LastRowUnpadded), so this one lacks
+// exactly the last byte of its last pixel.
+Bytes pixels_cut_short()
+{
+    const Bytes unpadded = bmp_file(info_header(3, 2, 24), {},
+                                    padded(encode("bgr", {A, B, C})) + encode("bgr", {D, E, F}));
+    return Bytes(unpadded.begin(), unpadded.end() - 1);
+}
+
+Bytes header_cut_short()
+{
+    const Bytes good = good_file();
+    return Bytes(good.begin(), good.begin() + 14 + 20);
+}
+
+Bytes offset_past_end()
+{
+    Bytes file = good_file();
+    file[10] = static_cast<unsigned char>(file.size() + 1);
+    return file;
+}
+
+Bytes offset_far_past_end()
+{
+    Bytes file = good_file();
+    file[10] = file[11] = file[12] = file[13] = 0xFF;
+    return file;
+}
+
 std::vector<RefusedCase> refused_cases()
 {
     const BmpFailure unknown = BmpFailure::unknown_format;
     const BmpFailure conversion = BmpFailure::conversion_error;
-    const Bytes good = bmp_file(info_header(3, 2, 24), {}, picture_24_bottom_up());
-    // The last row needs no padding (Bits24_LastRowUnpadded), so this one
-    // lacks exactly the last byte of its last pixel.
-    const Bytes unpadded = bmp_file(info_header(3, 2, 24), {},
-                                    padded(encode("bgr", {A, B, C})) + encode("bgr", {D, E, F}));
-    Bytes offset_past_end = good;
-    offset_past_end[10] = static_cast<unsigned char>(good.size() + 1);
-    Bytes offset_huge = good;
-    offset_huge[10] = offset_huge[11] = offset_huge[12] = offset_huge[13] = 0xFF;
     return {
-        {"Header108", one_pixel_24(info_header(1, 1, 24, 0, 0, 108)), unknown, UNKNOWN},
-        {"Header124", one_pixel_24(info_header(1, 1, 24, 0, 0, 124)), unknown, UNKNOWN},
-        {"Header64", one_pixel_24(info_header(1, 1, 24, 0, 0, 64)), unknown, UNKNOWN},
-        {"Header108_NoFileHeader", info_header(1, 1, 24, 0, 0, 108) + padded(encode("bgr", {A})),
+        {"Header108", [] { return one_pixel_24(info_header(1, 1, 24, 0, 0, 108)); }, unknown,
+         UNKNOWN},
+        {"Header124", [] { return one_pixel_24(info_header(1, 1, 24, 0, 0, 124)); }, unknown,
+         UNKNOWN},
+        {"Header64", [] { return one_pixel_24(info_header(1, 1, 24, 0, 0, 64)); }, unknown,
+         UNKNOWN},
+        {"Header108_NoFileHeader",
+         [] { return info_header(1, 1, 24, 0, 0, 108) + padded(encode("bgr", {A})); }, unknown,
+         UNKNOWN},
+        {"HeaderLengthZero",
+         [] {
+             return u32s({0, 0, 0});
+         },
          unknown, UNKNOWN},
-        {"HeaderLengthZero", u32s({0, 0, 0}), unknown, UNKNOWN},
-        {"OnlySignature", {'B', 'M'}, unknown, UNKNOWN},
-        {"FileHeaderWithoutBitmapHeader", file_header(14, 14), unknown, UNKNOWN},
-        {"OneByte", {40}, unknown, UNKNOWN},
-        {"HeaderCutShort", Bytes(good.begin(), good.begin() + 14 + 20), conversion, CONVERSION},
-        {"PixelsCutShort", Bytes(unpadded.begin(), unpadded.end() - 1), conversion, CONVERSION},
-        {"NoPixelsAtAll", bmp_file(info_header(3, 2, 24), {}, {}), conversion, CONVERSION},
-        {"OffsetPastEnd", offset_past_end, conversion, CONVERSION},
-        {"OffsetFarPastEnd", offset_huge, conversion, CONVERSION},
-        {"WidthZero", one_pixel_24(info_header(0, 1, 24)), conversion, CONVERSION},
-        {"HeightZero", one_pixel_24(info_header(1, 0, 24)), conversion, CONVERSION},
-        {"WidthNegative", one_pixel_24(info_header(-3, 1, 24)), conversion, CONVERSION},
-        {"WidthAboveLimit", info_one_bit(16385, 1), conversion, CONVERSION},
-        {"HeightAboveLimit", info_one_bit(1, 16385), conversion, CONVERSION},
-        {"TopDownHeightAboveLimit", info_one_bit(1, -16385), conversion, CONVERSION},
-        {"HeightMostNegative", one_pixel_24(info_header(1, INT32_MIN, 24)), conversion, CONVERSION},
-        // 8321 x 8065 is 64 Mi + 1 pixels: 8 MB at one bit.
-        {"MorePixelsThanAllowed", info_one_bit(8321, 8065), conversion, CONVERSION},
-        {"Core_WidthZero", bmp_file(core_header(0, 1, 24), {}, padded(encode("bgr", {A}))),
-         conversion, CONVERSION},
-        {"Core_HeightAboveLimit", core_one_bit(1, 16385), conversion, CONVERSION},
-        {"Depth0", one_pixel_24(info_header(1, 1, 0)), conversion, CONVERSION},
-        {"Depth2", one_pixel_24(info_header(1, 1, 2)), conversion, CONVERSION},
-        {"Depth48", one_pixel_24(info_header(1, 1, 48)), conversion, CONVERSION},
-        {"Core_Depth2", bmp_file(core_header(1, 1, 2), {}, padded(encode("bgr", {A}))), conversion,
+        {"OnlySignature",
+         [] {
+             return Bytes{'B', 'M'};
+         },
+         unknown, UNKNOWN},
+        {"FileHeaderWithoutBitmapHeader", [] { return file_header(14, 14); }, unknown, UNKNOWN},
+        {"OneByte", [] { return Bytes{40}; }, unknown, UNKNOWN},
+        {"HeaderCutShort", header_cut_short, conversion, CONVERSION},
+        {"PixelsCutShort", pixels_cut_short, conversion, CONVERSION},
+        {"NoPixelsAtAll", [] { return bmp_file(info_header(3, 2, 24), {}, {}); }, conversion,
          CONVERSION},
-        {"Rle8", bmp_file(info_header(1, 1, 8, BI_RLE8), palette({A}, 256, 4), padded({0})),
+        {"OffsetPastEnd", offset_past_end, conversion, CONVERSION},
+        {"OffsetFarPastEnd", offset_far_past_end, conversion, CONVERSION},
+        {"WidthZero", [] { return one_pixel_24(info_header(0, 1, 24)); }, conversion, CONVERSION},
+        {"HeightZero", [] { return one_pixel_24(info_header(1, 0, 24)); }, conversion, CONVERSION},
+        {"WidthNegative", [] { return one_pixel_24(info_header(-3, 1, 24)); }, conversion,
+         CONVERSION},
+        {"WidthAboveLimit", [] { return info_one_bit(16385, 1); }, conversion, CONVERSION},
+        {"HeightAboveLimit", [] { return info_one_bit(1, 16385); }, conversion, CONVERSION},
+        {"TopDownHeightAboveLimit", [] { return info_one_bit(1, -16385); }, conversion, CONVERSION},
+        {"HeightMostNegative", [] { return one_pixel_24(info_header(1, INT32_MIN, 24)); },
          conversion, CONVERSION},
-        {"Rle4", bmp_file(info_header(1, 1, 4, BI_RLE4), palette({A}, 16, 4), padded({0})),
+        // 8321 x 8065 is 64 Mi + 1 pixels: 8 MB at one bit.
+        {"MorePixelsThanAllowed", [] { return info_one_bit(8321, 8065); }, conversion, CONVERSION},
+        {"Core_WidthZero",
+         [] { return bmp_file(core_header(0, 1, 24), {}, padded(encode("bgr", {A}))); }, conversion,
+         CONVERSION},
+        {"Core_HeightAboveLimit", [] { return core_one_bit(1, 16385); }, conversion, CONVERSION},
+        {"Depth0", [] { return one_pixel_24(info_header(1, 1, 0)); }, conversion, CONVERSION},
+        {"Depth2", [] { return one_pixel_24(info_header(1, 1, 2)); }, conversion, CONVERSION},
+        {"Depth48", [] { return one_pixel_24(info_header(1, 1, 48)); }, conversion, CONVERSION},
+        {"Core_Depth2",
+         [] { return bmp_file(core_header(1, 1, 2), {}, padded(encode("bgr", {A}))); }, conversion,
+         CONVERSION},
+        {"Rle8",
+         [] { return bmp_file(info_header(1, 1, 8, BI_RLE8), palette({A}, 256, 4), padded({0})); },
          conversion, CONVERSION},
-        {"Jpeg", one_pixel_24(info_header(1, 1, 24, BI_JPEG)), conversion, CONVERSION},
-        {"Bitfields24", one_pixel_24(info_header(1, 1, 24, BI_BITFIELDS)), conversion, CONVERSION},
+        {"Rle4",
+         [] { return bmp_file(info_header(1, 1, 4, BI_RLE4), palette({A}, 16, 4), padded({0})); },
+         conversion, CONVERSION},
+        {"Jpeg", [] { return one_pixel_24(info_header(1, 1, 24, BI_JPEG)); }, conversion,
+         CONVERSION},
+        {"Bitfields24", [] { return one_pixel_24(info_header(1, 1, 24, BI_BITFIELDS)); },
+         conversion, CONVERSION},
         {"Bitfields8",
-         bmp_file(info_header(1, 1, 8, BI_BITFIELDS), palette({A}, 256, 4), padded({0})),
+         [] {
+             return bmp_file(info_header(1, 1, 8, BI_BITFIELDS), palette({A}, 256, 4), padded({0}));
+         },
          conversion, CONVERSION},
-        {"BitfieldMasksCutShort", info_header(1, 1, 32, BI_BITFIELDS) + u32s({0xFF0000, 0xFF00}),
+        {"BitfieldMasksCutShort",
+         [] {
+             return info_header(1, 1, 32, BI_BITFIELDS) + u32s({0xFF0000, 0xFF00});
+         },
          conversion, CONVERSION},
         {"IndexBeyondUsedColours",
-         bmp_file(info_header(3, 1, 8, 0, 2), palette({A, B}, 2, 4), padded({0, 1, 2})), conversion,
-         CONVERSION},
+         [] {
+             return bmp_file(info_header(3, 1, 8, 0, 2), palette({A, B}, 2, 4), padded({0, 1, 2}));
+         },
+         conversion, CONVERSION},
         {"Bits1_IndexBeyondOneColour",
-         bmp_file(info_header(2, 1, 1, 0, 1), palette({A}, 1, 4), padded({0x40})), conversion,
-         CONVERSION},
+         [] { return bmp_file(info_header(2, 1, 1, 0, 1), palette({A}, 1, 4), padded({0x40})); },
+         conversion, CONVERSION},
         {"Bits8_MoreUsedColoursThanIndices",
-         bmp_file(info_header(1, 1, 8, 0, 257), palette({A}, 257, 4), padded({0})), conversion,
-         CONVERSION},
+         [] { return bmp_file(info_header(1, 1, 8, 0, 257), palette({A}, 257, 4), padded({0})); },
+         conversion, CONVERSION},
         {"Bits1_MoreUsedColoursThanIndices",
-         bmp_file(info_header(1, 1, 1, 0, 3), palette({A}, 3, 4), padded({0})), conversion,
-         CONVERSION},
+         [] { return bmp_file(info_header(1, 1, 1, 0, 3), palette({A}, 3, 4), padded({0})); },
+         conversion, CONVERSION},
         {"Bits8_HugeUsedColours",
-         bmp_file(info_header(1, 1, 8, 0, 0xFFFFFFFF), palette({A}, 256, 4), padded({0})),
+         [] {
+             return bmp_file(info_header(1, 1, 8, 0, 0xFFFFFFFF), palette({A}, 256, 4),
+                             padded({0}));
+         },
          conversion, CONVERSION},
         {"Bits24_HugeUsedColours_NoFileHeader",
-         info_header(1, 1, 24, 0, 0xFFFFFFFF) + padded(encode("bgr", {A})), conversion, CONVERSION},
+         [] { return info_header(1, 1, 24, 0, 0xFFFFFFFF) + padded(encode("bgr", {A})); },
+         conversion, CONVERSION},
         {"ColourTableCutShort",
-         file_header(0, 14 + 40 + 1024) + info_header(1, 1, 8) + Bytes(100, 0), conversion,
-         CONVERSION},
+         [] { return file_header(0, 14 + 40 + 1024) + info_header(1, 1, 8) + Bytes(100, 0); },
+         conversion, CONVERSION},
         // The pixel lies where the 256 four-byte entries still run, and the
         // file ends one byte before they do: room enough for 3-byte entries.
         {"ColourTableOneByteShort",
-         file_header(0, 14 + 40 + 768) + info_header(1, 1, 8) + Bytes(1023, 0), conversion,
-         CONVERSION},
+         [] { return file_header(0, 14 + 40 + 768) + info_header(1, 1, 8) + Bytes(1023, 0); },
+         conversion, CONVERSION},
     };
 }
 
@@ -508,14 +639,15 @@ class AcceptedBmp : public ::testing::TestWithParam<AcceptedCase> {};
 TEST_P(AcceptedBmp, DeliversRgbRowsBottomUp)
 {
     const AcceptedCase& c = GetParam();
+    const Bytes file = c.file();
     BmpFailure reason = BmpFailure::out_of_memory;
-    RgbImage* image = parse_bmp(c.file.data(), c.file.size(), &reason);
-    ASSERT_NE(image, nullptr) << "expected a picture from " << hex(c.file) << ", got failure "
+    RgbImage* image = parse_bmp(file.data(), file.size(), &reason);
+    ASSERT_NE(image, nullptr) << "expected a picture from " << hex(file) << ", got failure "
                               << bmp_failure_message(reason, "x");
     EXPECT_EQ(reason, BmpFailure::none);
     EXPECT_EQ(image->width, c.width);
     EXPECT_EQ(image->height, c.height);
-    EXPECT_EQ(first_difference(image_pixels(*image), c.pixels), "")
+    EXPECT_EQ(first_difference(image_pixels(*image), c.pixels()), "")
         << "expected the RGB bytes given, bottom-left pixel first";
     free_rgb_image(image);
 }
@@ -523,12 +655,12 @@ TEST_P(AcceptedBmp, DeliversRgbRowsBottomUp)
 TEST_P(AcceptedBmp, LoadsFromFileWithoutMessage)
 {
     const AcceptedCase& c = GetParam();
-    const std::string path = write_temp_file(c.name, c.file);
+    const std::string path = write_temp_file(c.name, c.file());
     std::string error_output;
     RgbImage* image = load_capturing(path, &error_output);
     unlink(path.c_str());
     ASSERT_NE(image, nullptr) << "expected " << path << " to load";
-    EXPECT_EQ(first_difference(image_pixels(*image), c.pixels), "");
+    EXPECT_EQ(first_difference(image_pixels(*image), c.pixels()), "");
     EXPECT_TRUE(recorded_boxes.empty())
         << "expected no message box, got \"" << recorded_boxes[0].text << "\"";
     EXPECT_EQ(error_output, "");
@@ -548,9 +680,10 @@ class RefusedBmp : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedBmp, ParseGivesTheReason)
 {
     const RefusedCase& c = GetParam();
+    const Bytes file = c.file();
     BmpFailure reason = BmpFailure::none;
-    RgbImage* image = parse_bmp(c.file.data(), c.file.size(), &reason);
-    EXPECT_EQ(image, nullptr) << "expected no picture from " << hex(c.file);
+    RgbImage* image = parse_bmp(file.data(), file.size(), &reason);
+    EXPECT_EQ(image, nullptr) << "expected no picture from " << hex(file);
     EXPECT_EQ(bmp_failure_message(reason, "x"), c.message);
     free_rgb_image(image);
 }
@@ -558,7 +691,7 @@ TEST_P(RefusedBmp, ParseGivesTheReason)
 TEST_P(RefusedBmp, LoadTellsThePlayer)
 {
     const RefusedCase& c = GetParam();
-    const std::string path = write_temp_file(c.name, c.file);
+    const std::string path = write_temp_file(c.name, c.file());
     std::string error_output;
     RgbImage* image = load_capturing(path, &error_output);
     EXPECT_EQ(image, nullptr) << "expected no picture from " << path;

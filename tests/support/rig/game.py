@@ -61,6 +61,14 @@ TIOCGPTN = 0x80045430  # the number of a pty master's other side (Linux)
 WRITE_SYSCALL = {"x86_64": 1, "aarch64": 64}  # as /proc/PID/syscall numbers it
 READ_SYSCALL = {"x86_64": 0, "aarch64": 63}
 
+# Drawing threads of Mesa's software renderer in the game. Left alone it
+# starts one per processor and the game, which redraws without pause, keeps
+# them all busy; with one, a test of the real game takes about one processor
+# (what tests/CMakeLists.txt declares to ctest for it), the pictures are the
+# same, and the game still has a renderer's thread for the key wait's
+# signals to miss.
+RENDER_THREADS = "1"
+
 # A standard stream the game is to start with closed, as after `kelvaron >&-`.
 CLOSED = "closed"
 _STREAM_NAMES = ("stdin", "stdout", "stderr")
@@ -139,10 +147,12 @@ def _load_base(pid, binary):
 
 def game_environment(x_server=None, env=None, display_by_option=False):
     """os.environ for the game: the DISPLAY and renderer of `x_server` (none
-    without one, or with display_by_option), then `env` on top (a value of
-    None removes that variable)."""
+    without one, or with display_by_option), the renderer's threads held to
+    RENDER_THREADS, then `env` on top (a value of None removes that
+    variable)."""
     environment = dict(os.environ)
     environment.pop("DISPLAY", None)
+    environment["LP_NUM_THREADS"] = RENDER_THREADS
     if x_server:
         environment = x_server.environment(environment)
         if display_by_option:

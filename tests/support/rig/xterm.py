@@ -17,7 +17,7 @@ import subprocess
 import tempfile
 
 from . import children
-from .game import Game
+from .game import Game, game_environment
 from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 
 XTERM_TITLE = "kelvaron-xterm"  # the terminal window's WM_NAME
@@ -94,7 +94,7 @@ class Xterm:
             start.write(f"RUN={shlex.quote(self._run.name)}\n"
                         f"GAME=({shlex.join([binary, *args])})\n"
                         + _START_FILE % {"quiet": QUIET_TENTHS})
-        environment = x_server.environment()
+        environment = game_environment(x_server)
         environment.update(TERM="xterm", LC_ALL="C.UTF-8", HISTFILE="", INPUTRC="/dev/null")
         self._process = subprocess.Popen(
             ["xterm", "-title", XTERM_TITLE, "-geometry", "80x24+0+0", "-e",

@@ -670,10 +670,15 @@ void show_message_box(const char* caption, const char* text)
     XMapRaised(display, box.window);
     wait_for_dismissal(&box);
 
+    // The game's own work comes before the keyboard goes back, so that what
+    // it drops is what was typed while the box was up, never a key pressed
+    // once the game has the keyboard again.
     if (box.lost) {
+        if (after_box) after_box();
         return_focus_anew(box.owner, previous_focus, previous_revert);
     } else {
         if (!box.destroyed) close_window(box, ewmh_manager_runs(display));
+        if (after_box) after_box();
         return_focus(display, box.owner, box.dismissed_at, previous_focus, previous_revert);
     }
     if (box.own_font) {
@@ -685,5 +690,4 @@ void show_message_box(const char* caption, const char* text)
     XCloseDisplay(display);
     XSetIOErrorHandler(previous_io_error_handler);
     box_connection = nullptr;
-    if (after_box) after_box();
 }

@@ -26,6 +26,8 @@ GONE = (xerror.BadWindow, xerror.BadDrawable, xerror.BadMatch)
 READY_PROPERTY = {"openbox": "_NET_CLIENT_LIST", "fluxbox": "_NET_ACTIVE_WINDOW",
                   "awesome": "_NET_CURRENT_DESKTOP"}
 WINDOW_MANAGERS = tuple(READY_PROPERTY)
+# Seconds a window manager has to end on its SIGTERM before it is killed.
+WINDOW_MANAGER_GRACE = 2
 
 # awesome is its configuration: without one of its own it runs the system's,
 # with bars and a theme. This one is what the system's does for windows and
@@ -330,7 +332,12 @@ def window_manager(server, name):
         yield process
     finally:
         children.kill(process.pid)
-        with contextlib.suppress(subprocess.TimeoutExpired):
-            process.wait(timeout=DEFAULT_TIMEOUT)
+        # fluxbox now and then lets a SIGTERM lie for half a minute on a busy
+        # machine; nothing is left to see of the manager by now.
+        try:
+            process.wait(timeout=WINDOW_MANAGER_GRACE)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
         log.close()
         home.cleanup()

@@ -308,35 +308,48 @@ class HeldAsTheWindowCloses(Console):
         self.fail(f"expected the game to {what}, got status {xterm.game.wait_exit()} and "
                   f"{xterm.shell_input()!r} left for the shell")
 
-    @rig.case("held_key_in_xterm", timeout=600)
-    def test_a_key_held_past_the_window_s_end_leaves_nothing_for_the_shell(self):
+    # One case per window manager, so that on a machine with processors to
+    # spare the three run side by side: each is mostly waiting.
+    @rig.case("held_key_in_xterm_under_openbox", timeout=300)
+    def test_a_key_held_past_the_window_s_end_under_openbox(self):
+        self.hold_past_the_window_s_end("openbox")
+
+    @rig.case("held_key_in_xterm_under_fluxbox", timeout=300)
+    def test_a_key_held_past_the_window_s_end_under_fluxbox(self):
+        self.hold_past_the_window_s_end("fluxbox")
+
+    @rig.case("held_key_in_xterm_under_awesome", timeout=300)
+    def test_a_key_held_past_the_window_s_end_under_awesome(self):
+        self.hold_past_the_window_s_end("awesome")
+
+    def hold_past_the_window_s_end(self, manager):
+        """Each way of holding a key past the window's end leaves nothing for
+        the shell, and one key after the release ends the wait with 0."""
         cases = (("an arrow held while q is pressed", self.arrow_while_q),
                  ("q held", self.hold_key("q")),
                  ("Esc held", self.hold_key("Escape")),
                  ("an arrow held into the goal", self.arrow_into_goal),
                  ("q tapped, nothing held", self.tap_q))
-        for manager in desktop.WINDOW_MANAGERS:
-            for name, play in cases:
-                with self.subTest(manager=manager, key=name), \
-                        self.session(manager) as (xterm, game, screen):
-                    held = play(game, screen)
-                    rig.wait_until("the game's window to go",
-                                   lambda: not screen.windows_named(rig.TITLE))
-                    if held:
-                        sleep(self.HOLD)
-                        screen.release(held)
-                        if not os.path.exists(f"/proc/{game.pid}"):
-                            self.ended_in_xterm(xterm, f"go on waiting through {name}")
-                        rig.wait_until("the game to wait for a key after the release",
-                                       lambda: self.reading(xterm))
-                    else:
-                        sleep(self.NEXT_KEY_AFTER)  # and no wait for the game's read
-                    screen.give_focus(xterm.window)  # mostly there already
-                    screen.key("x")
-                    status, left = game.wait_exit(), xterm.shell_input()
-                    self.assertEqual(status, 0, f"expected the key after the release to end "
-                                     f"the wait with status 0, got {status} ({name})")
-                    self.assertEqual(left, b"", "expected nothing left for the shell")
+        for name, play in cases:
+            with self.subTest(key=name), self.session(manager) as (xterm, game, screen):
+                held = play(game, screen)
+                rig.wait_until("the game's window to go",
+                               lambda: not screen.windows_named(rig.TITLE))
+                if held:
+                    sleep(self.HOLD)
+                    screen.release(held)
+                    if not os.path.exists(f"/proc/{game.pid}"):
+                        self.ended_in_xterm(xterm, f"go on waiting through {name}")
+                    rig.wait_until("the game to wait for a key after the release",
+                                   lambda: self.reading(xterm))
+                else:
+                    sleep(self.NEXT_KEY_AFTER)  # and no wait for the game's read
+                screen.give_focus(xterm.window)  # mostly there already
+                screen.key("x")
+                status, left = game.wait_exit(), xterm.shell_input()
+                self.assertEqual(status, 0, f"expected the key after the release to end "
+                                 f"the wait with status 0, got {status} ({name})")
+                self.assertEqual(left, b"", "expected nothing left for the shell")
 
 
 class Signals(Console):

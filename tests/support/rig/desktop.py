@@ -12,6 +12,7 @@ import os
 import signal
 import subprocess
 import tempfile
+import time
 
 from Xlib import X, XK, Xatom, display as xdisplay, error as xerror, protocol
 from Xlib.ext import xtest
@@ -28,6 +29,8 @@ READY_PROPERTY = {"openbox": "_NET_CLIENT_LIST", "fluxbox": "_NET_ACTIVE_WINDOW"
 WINDOW_MANAGERS = tuple(READY_PROPERTY)
 # Seconds a window manager has to end on its SIGTERM before it is killed.
 WINDOW_MANAGER_GRACE = 2
+# Seconds before give_focus asks again for a focus it has not seen given.
+FOCUS_ASKED_AGAIN = 1.0
 
 # awesome is its configuration: without one of its own it runs the system's,
 # with bars and a theme. This one is what the system's does for windows and
@@ -285,18 +288,32 @@ class Desktop:
     def give_focus(self, window):
         """The keyboard to `window`, as a click on it gives it: asked of the
         window manager where one runs (a focus set past it is taken back),
-        set directly on the bare server."""
-        if self.property(self.root, "_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW):
-            request = protocol.event.ClientMessage(
-                window=self.window(window), client_type=self.atom("_NET_ACTIVE_WINDOW"),
-                data=(32, [2, X.CurrentTime, 0, 0, 0]))  # 2: as a pager asks
-            self.root.send_event(request, event_mask=X.SubstructureRedirectMask
-                                 | X.SubstructureNotifyMask)
-        else:
-            self.window(window).set_input_focus(X.RevertToParent, X.CurrentTime,
-                                                onerror=xerror.CatchError())
-        self.connection.sync()
-        self.wait_for_focus(window)
+        set directly on the bare server. The request is made again now and
+        then, as a player clicks again: fluxbox, busy with a window it has
+        just framed, now and then lets the first one go."""
+        def ask():
+            if self.property(self.root, "_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW):
+                request = protocol.event.ClientMessage(
+                    window=self.window(window), client_type=self.atom("_NET_ACTIVE_WINDOW"),
+                    data=(32, [2, X.CurrentTime, 0, 0, 0]))  # 2: as a pager asks
+                self.root.send_event(request, event_mask=X.SubstructureRedirectMask
+                                     | X.SubstructureNotifyMask)
+            else:
+                self.window(window).set_input_focus(X.RevertToParent, X.CurrentTime,
+                                                    onerror=xerror.CatchError())
+            self.connection.sync()
+            return time.monotonic()
+
+        asked = [ask()]
+
+        def focused():
+            if self.focused_window() == window:
+                return True
+            if time.monotonic() - asked[0] > FOCUS_ASKED_AGAIN:
+                asked[0] = ask()
+            return False
+        wait_until(f"the input focus on window {window:#x}", focused,
+                   last_seen=lambda: f"focus on {self.focused_window() or 0:#x}")
 
 
 @contextlib.contextmanager

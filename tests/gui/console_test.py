@@ -251,12 +251,16 @@ class HeldAsTheWindowCloses(Console):
     # next key comes a second after the window has gone, as a player's
     # would who reads the report first.
     TAP, NEXT_KEY_AFTER = 0.1, 1.0
+    # The game draws every frame of the walk to the goal, and nothing here
+    # looks at the picture: a small screen makes the walk quick. xterm's
+    # window reaches past it, which changes nothing for its keys.
+    SCREEN = (320, 240)
 
     @contextlib.contextmanager
     def session(self, manager):
         """An Xvfb with xterm and `manager`, the game started from xterm's
         shell with the keyboard on its window: (xterm, game, desktop)."""
-        with rig.XServer() as screen, contextlib.ExitStack() as stack:
+        with rig.XServer(*self.SCREEN) as screen, contextlib.ExitStack() as stack:
             xterm = stack.enter_context(start_xterm(
                 screen, rig.options.game, ("--seed", str(self.SEED)), rig.options.assets))
             xterm.window = screen.wait_for_client(XTERM_TITLE)

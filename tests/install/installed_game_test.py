@@ -111,13 +111,13 @@ def install_then_move(root):
 
 
 def build_release_preset(root):
-    """The README's build by hand, in an export of the tree; returns its
-    build folder."""
+    """The README's build by hand, in an export of the tree, at idle
+    priority; returns its build folder."""
     tree = os.path.join(root, "kelvaron")
     package_build.export_tree(ARGS.source, tree)
     run_checked(["cmake", "--preset", "release"], cwd=tree, limit=BUILD_LIMIT)
     run_checked(["cmake", "--build", "--preset", "release", "-j", "4"], cwd=tree,
-                limit=BUILD_LIMIT)
+                limit=BUILD_LIMIT, preexec_fn=package_build.at_idle_priority)
     return os.path.join(tree, "build", "release")
 
 

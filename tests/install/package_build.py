@@ -12,6 +12,7 @@ the second build of the reproducibility check, imports it.
 Usage: package_build.py --source SOURCE_DIR --out OUT_DIR
 """
 import argparse
+import contextlib
 import glob
 import os
 import shutil
@@ -38,6 +39,16 @@ def run_checked(command, limit=LIMIT, **kwargs):
         raise AssertionError(f"expected {' '.join(command)} to succeed, got status "
                              f"{done.returncode}:\n{done.stdout}{done.stderr}")
     return done.stdout
+
+
+def at_idle_priority():
+    """For preexec_fn: the process and everything it starts run only on
+    processors the other tests leave idle (SCHED_IDLE). A build is work to
+    get through, not a wait for the game; at this priority it takes one of
+    ctest's slots and fills whatever the tests beside it, which mostly wait
+    on the game, leave unused."""
+    with contextlib.suppress(OSError):  # at normal priority it builds all the same
+        os.sched_setscheduler(0, os.SCHED_IDLE, os.sched_param(0))
 
 
 def git(source, *args):
@@ -121,8 +132,8 @@ def path_without(folder, package):
 
 def build_package(tree, source_date_epoch, jobs=4, user=None, check=False, path=None):
     """Runs dpkg-buildpackage -us -uc -b in tree with the given
-    SOURCE_DATE_EPOCH and returns its log; the results land in tree's
-    parent folder. Unless asked to check, the build is told nocheck: it is
+    SOURCE_DATE_EPOCH and returns its log, at idle priority; the results
+    land in tree's parent folder. Unless asked to check, the build is told nocheck: it is
     the packaging that is tested here, and the test run has the unit tests
     anyway. Without a display either way, as on a build daemon. With a user id
     (the caller being root), the build runs as that user, who is given
@@ -140,7 +151,8 @@ def build_package(tree, source_date_epoch, jobs=4, user=None, check=False, path=
         command = as_user(user, command)
     done = subprocess.run(command, cwd=tree, env=env,
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True, timeout=LIMIT)
+                          stderr=subprocess.STDOUT, text=True, timeout=LIMIT,
+                          preexec_fn=at_idle_priority)
     if done.returncode != 0:
         raise AssertionError(f"expected dpkg-buildpackage -us -uc -b to build the package in "
                              f"{tree}, got status {done.returncode}:\n{done.stdout}")

@@ -60,7 +60,8 @@ class PackagerBuildTest(unittest.TestCase):
         cls.work = tempfile.TemporaryDirectory()
         cls.build = os.path.join(cls.work.name, "build")
         cls.configure("")
-        run_checked(["cmake", "--build", cls.build, "-j", "4"], limit=BUILD_LIMIT)
+        run_checked(["cmake", "--build", cls.build, "-j", "4"], limit=BUILD_LIMIT,
+                    preexec_fn=package_build.at_idle_priority)
 
     @classmethod
     def tearDownClass(cls):
@@ -85,7 +86,8 @@ class PackagerBuildTest(unittest.TestCase):
             with self.subTest(gamesdir=gamesdir, prefix=prefix), \
                     tempfile.TemporaryDirectory() as stage:
                 self.configure(gamesdir)
-                run_checked(["cmake", "--build", self.build, "-j", "4"], limit=BUILD_LIMIT)
+                run_checked(["cmake", "--build", self.build, "-j", "4"], limit=BUILD_LIMIT,
+                            preexec_fn=package_build.at_idle_priority)
                 command = ["cmake", "--install", self.build]
                 if prefix:
                     command += ["--prefix", prefix]

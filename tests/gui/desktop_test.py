@@ -477,10 +477,7 @@ class OnTwoMonitors(OnDesktop):
                             f"{screen.geometry(window)}")
             screen.key("Return")
             screen.wait_for_focus(window, check=lambda: self.ended(game))
-            screen.key("q")
-            rig.check_report(rig.report_of(game.wait_for_report()))
-            game.send_console_key()
-            self.assertEqual(game.wait_exit(), 0)
+            self.assertEqual(self.quit_and_answer(game), 0)
 
     # Two monitors of MONITOR each, side by side, and the game's window (800
     # by 600 whatever -geometry says) at the place -geometry asks for, with
@@ -523,10 +520,7 @@ class OnTwoMonitors(OnDesktop):
                                      f"monitor at +{left}+0, the pointer at {pointer}")
                     screen.key("Return")
                     screen.wait_for_focus(window, check=lambda: self.ended(game))
-                    screen.key("q")
-                    rig.check_report(rig.report_of(game.wait_for_report()))
-                    game.send_console_key()
-                    self.assertEqual(game.wait_exit(), 0)
+                    self.assertEqual(self.quit_and_answer(game), 0)
 
 
 if __name__ == "__main__":

@@ -90,19 +90,25 @@ class MissingPackagesTest(unittest.TestCase):
                 installed = status_without(taken, admindir)
                 missing = [name for name in listed_packages(lists) if name not in installed]
                 done = self.run_as_user_without_sudo(root, script, admindir)
-                described = (f"status {done.returncode}, standard output:\n{done.stdout}\n"
-                             f"standard error:\n{done.stderr}")
-                self.assertEqual(done.returncode, 1, f"expected status 1, got {described}")
-                lines = [line.strip() for line in done.stderr.splitlines()]
-                for wanted in ("apt-get update",
-                               "apt-get install --no-install-recommends " + " ".join(missing)):
-                    self.assertIn(wanted, lines, f"expected the line {wanted!r}, got {described}")
+                lines, described = self.shown_the_commands_for_root(done, missing)
                 self.assertRegex(lines[0], rf"missing: {re.escape(' '.join(missing))}$",
                                  f"expected the first line to name the missing packages, "
                                  f"got {described}")
                 self.assertNotIn("sudo:", done.stderr, f"expected no call of sudo, got {described}")
                 self.assertEqual(sorted(os.listdir(root)), ["dpkg", "home", "path", "tools"],
                                  "expected the script to stop before building anything")
+
+    def shown_the_commands_for_root(self, done, missing):
+        """The script ended with status 1 and the two commands for root;
+        its lines of standard error and a description of what it did."""
+        described = (f"status {done.returncode}, standard output:\n{done.stdout}\n"
+                     f"standard error:\n{done.stderr}")
+        self.assertEqual(done.returncode, 1, f"expected status 1, got {described}")
+        lines = [line.strip() for line in done.stderr.splitlines()]
+        for wanted in ("apt-get update",
+                       "apt-get install --no-install-recommends " + " ".join(missing)):
+            self.assertIn(wanted, lines, f"expected the line {wanted!r}, got {described}")
+        return lines, described
 
     def test_a_user_sudo_refuses_is_shown_the_commands(self):
         # Debian's nobody, in no sudoers file, with sudo on the PATH and no
@@ -131,13 +137,7 @@ class MissingPackagesTest(unittest.TestCase):
             done = subprocess.run(command, env=env, cwd=root, stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True, timeout=LIMIT,
                                   start_new_session=True)
-            described = (f"status {done.returncode}, standard output:\n{done.stdout}\n"
-                         f"standard error:\n{done.stderr}")
-            self.assertEqual(done.returncode, 1, f"expected status 1, got {described}")
-            lines = [line.strip() for line in done.stderr.splitlines()]
-            for wanted in ("apt-get update",
-                           "apt-get install --no-install-recommends " + " ".join(missing)):
-                self.assertIn(wanted, lines, f"expected the line {wanted!r}, got {described}")
+            self.shown_the_commands_for_root(done, missing)
             self.assertEqual(sorted(os.listdir(root)), ["dpkg", "home", "tools"],
                              "expected the script to stop before building anything")
 

@@ -91,16 +91,22 @@ def substvars(path):
 
 
 def hardening_skips():
-    """hardening-check's options for what the build flags cannot give here.
+    """hardening-check's options for what no program built here can show.
     Every check stands (position independence, stack protector, checked
-    libc calls, read-only relocations, binding at start) but control-flow
-    protection, which dpkg-buildflags makes (its "branch" feature, asked as
-    debian/rules asks, hardening=+all) since Debian 13 only."""
-    env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")
-    report = run_checked(["dpkg-buildflags", "--query-features", "hardening"], env=env)
-    enabled = {stanza.get("Feature") for stanza in deb822_stanzas(report)
-               if stanza.get("Enabled") == "yes"}
-    return [] if "branch" in enabled else ["--nocfprotection"]
+    libc calls, read-only relocations, binding at start, stack clash
+    probes where a frame needs them) but two:
+    - control-flow protection on amd64: the program is compiled for it
+      where dpkg-buildflags gives it (Debian 13), but the linker marks a
+      program only when every object in it is, and Debian's C start files
+      are not, so no program of Debian shows it (/usr/bin/ls neither);
+    - branch protection, which Debian 13's hardening-check asks of every
+      program, though only arm64 has it."""
+    architecture = run_checked(["dpkg", "--print-architecture"]).strip()
+    knows = run(["hardening-check", "--help"]).stdout
+    skips = ["--nocfprotection"] if architecture in ("amd64", "i386") else []
+    if "--nobranchprotection" in knows and architecture != "arm64":
+        skips.append("--nobranchprotection")
+    return skips
 
 
 def lintian_tags(target):

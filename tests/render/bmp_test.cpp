@@ -248,6 +248,9 @@ Bytes table_12()
     return palette({A, B, C, D, E, F}, 256, 3);
 }
 
+// The case tables are laid out by hand: Debian 12's and Debian 13's
+// clang-format disagree on where a short lambda in a table goes.
+// clang-format off
 std::vector<AcceptedCase> accepted_cases()
 {
     return {
@@ -403,6 +406,7 @@ std::vector<AcceptedCase> accepted_cases()
          [] { return one_bit_pixels(1, 16384, false); }},
     };
 }
+// clang-format on
 
 struct RefusedCase {
     const char* name;
@@ -453,6 +457,7 @@ Bytes offset_far_past_end()
     return file;
 }
 
+// clang-format off
 std::vector<RefusedCase> refused_cases()
 {
     const BmpFailure unknown = BmpFailure::unknown_format;
@@ -559,6 +564,7 @@ std::vector<RefusedCase> refused_cases()
          conversion, CONVERSION},
     };
 }
+// clang-format on
 
 std::string hex(const Bytes& bytes, size_t limit = 48)
 {

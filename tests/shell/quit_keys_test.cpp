@@ -112,8 +112,10 @@ TEST(QuitKeys, TheReportsNoticeNamesTheirKeyCaps)
         for (const std::string& seen : caps) known = known || seen == cap;
         if (!known) caps.push_back(cap);
     }
-    std::string phrase;
-    for (const std::string& cap : caps) phrase += (phrase.empty() ? "" : " or ") + cap;
+    // From the comma after the arrows, so that a key left out of the list
+    // cannot hide inside the notice's longer phrase.
+    std::string phrase = ", ";
+    for (const std::string& cap : caps) phrase += (phrase == ", " ? "" : " or ") + cap;
     phrase += " quits.";
     const std::string report = printed([](std::FILE* out) { print_report(out, false, 0, 0); });
     EXPECT_NE(report.find(phrase), std::string::npos)

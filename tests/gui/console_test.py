@@ -97,6 +97,15 @@ class Console(unittest.TestCase):
     def start(self, **options):
         return rig.start_game(rig.options.game, cwd=rig.options.assets, **options)
 
+    def shell_runs_the_next_line(self, game, name):
+        """The game in the player's shell ended with 0 after `name`, and the
+        shell then runs the next command line as typed."""
+        status = game.wait_exit()
+        self.assertEqual(status, 0, f"expected status 0 after {name}, got {status}")
+        printed = game.job.run("echo marker-$((6 * 7))")
+        self.assertEqual(printed, "marker-42\n", f"expected the next command line to run as "
+                         f"typed after {name}, got {printed!r}")
+
     def quit_to_key_wait(self, game):
         """q in the window; back once the report is out and the game waits
         for its key; returns the output so far."""
@@ -184,12 +193,7 @@ class KeysInAShell(Console):
                 game.window()
                 self.quit_to_key_wait(game)
                 game.send_console_key(sent)
-                status = game.wait_exit()
-                self.assertEqual(status, 0, f"expected status 0 after {name}, got {status}")
-                printed = game.job.run("echo marker-$((6 * 7))")
-                self.assertEqual(printed, "marker-42\n",
-                                 f"expected the next command line to run as typed after "
-                                 f"{name}, got {printed!r}")
+                self.shell_runs_the_next_line(game, name)
                 self.assertEqual(game.job.settings(), game.job.settings_before,
                                  f"expected the terminal as before the game after {name}")
 
@@ -222,12 +226,7 @@ class SpacedOut(Console):
                 for write in writes[1:]:
                     sleep(gap)  # the link's pace, not a wait for anything
                     game.job.type(write)
-                status = game.wait_exit()
-                self.assertEqual(status, 0, f"expected status 0 after {name}, got {status}")
-                printed = game.job.run("echo marker-$((6 * 7))")
-                self.assertEqual(printed, "marker-42\n",
-                                 f"expected the next command line to run as typed after "
-                                 f"{name}, got {printed!r}")
+                self.shell_runs_the_next_line(game, name)
                 self.assertNotIn("PASTE_RAN", rig.after_report(game.output),
                                  f"expected nothing of {name} to reach the shell")
 

@@ -2,12 +2,14 @@
 // Which keys are down, and how the server repeats them, from the keyboard
 // extension where the server has it (the player's own repeat settings, and
 // which keys repeat at all: Shift, for one, does not), else from the core
-// protocol with X's default timing. Needs: Xlib with XKB, GLX.
+// protocol with X's default timing. Then, on a connection of the wait's own,
+// whether those keys are still down. Needs: Xlib with XKB, GLX.
 #include "desktop/held_keys.h"
 
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <cstring>
 
 namespace {
 
@@ -15,16 +17,18 @@ namespace {
 constexpr int CORE_REPEAT_DELAY_MS = 660;
 constexpr int CORE_REPEAT_INTERVAL_MS = 40;
 
-constexpr int KEYMAP_BYTES = 32;  // one bit per key code
-
-bool any_in_both(const char* down, const unsigned char* repeating)
+// Keeps in `down` only the keys that `repeating` has; true if one is left.
+bool keep_repeating(unsigned char* down, const unsigned char* repeating)
 {
-    for (int at = 0; at < KEYMAP_BYTES; ++at)
-        if (static_cast<unsigned char>(down[at]) & repeating[at]) return true;
-    return false;
+    bool any = false;
+    for (int at = 0; at < KEYMAP_BYTES; ++at) {
+        down[at] &= repeating[at];
+        any = any || down[at] != 0;
+    }
+    return any;
 }
 
-bool read_keyboard_extension(Display* display, const char* down, HeldKeys& held)
+bool read_keyboard_extension(Display* display, HeldKeys& held)
 {
     int opcode, event, error, major = XkbMajorVersion, minor = XkbMinorVersion;
     if (!XkbQueryExtension(display, &opcode, &event, &error, &major, &minor)) return false;
@@ -37,7 +41,7 @@ bool read_keyboard_extension(Display* display, const char* down, HeldKeys& held)
     if (read) {
         const XkbControlsRec& controls = *keyboard->ctrls;
         held.repeating_key_down = (controls.enabled_ctrls & XkbRepeatKeysMask) &&
-                                  any_in_both(down, controls.per_key_repeat);
+                                  keep_repeating(held.repeating_down, controls.per_key_repeat);
         held.repeat_delay_ms = controls.repeat_delay;
         held.repeat_interval_ms = controls.repeat_interval;
     }
@@ -45,26 +49,94 @@ bool read_keyboard_extension(Display* display, const char* down, HeldKeys& held)
     return read;
 }
 
-void read_core_keyboard(Display* display, const char* down, HeldKeys& held)
+void read_core_keyboard(Display* display, HeldKeys& held)
 {
     XKeyboardState state;
     XGetKeyboardControl(display, &state);
     held.repeating_key_down =
         state.global_auto_repeat == AutoRepeatModeOn &&
-        any_in_both(down, reinterpret_cast<const unsigned char*>(state.auto_repeats));
+        keep_repeating(held.repeating_down, reinterpret_cast<unsigned char*>(state.auto_repeats));
     held.repeat_delay_ms = CORE_REPEAT_DELAY_MS;
     held.repeat_interval_ms = CORE_REPEAT_INTERVAL_MS;
+}
+
+void query_keymap(Display* display, unsigned char* down)
+{
+    char keymap[KEYMAP_BYTES];
+    XQueryKeymap(display, keymap);
+    std::memcpy(down, keymap, KEYMAP_BYTES);
+}
+
+// The watch's connection, the keys it asks after, and whether the server
+// has gone from under it.
+Display* watch_display = nullptr;
+unsigned char watched_keys[KEYMAP_BYTES];
+bool watch_lost = false;
+int (*io_error_handler_before_watch)(Display*) = nullptr;
+
+// Xlib's process-wide handler ends the game on a lost display; the watch's
+// own loss comes after a written report, so it only marks the watch lost.
+int watch_io_error(Display* display)
+{
+    if (display == watch_display) return 0;
+    return io_error_handler_before_watch ? io_error_handler_before_watch(display) : 0;
+}
+
+void watch_connection_lost(Display*, void*)
+{
+    watch_lost = true;
+}
+
+bool is_xwayland(Display* display)
+{
+    int opcode, event, error;
+    return XQueryExtension(display, "XWAYLAND", &opcode, &event, &error);
 }
 
 }  // namespace
 
 HeldKeys read_held_keys()
 {
-    HeldKeys held = {false, 0, 0};
+    HeldKeys held = {false, 0, 0, {}, {}};
     Display* display = glXGetCurrentDisplay();
     if (!display) return held;
-    char down[KEYMAP_BYTES];
-    XQueryKeymap(display, down);
-    if (!read_keyboard_extension(display, down, held)) read_core_keyboard(display, down, held);
+    held.display_name = DisplayString(display);
+    query_keymap(display, held.repeating_down);
+    if (!read_keyboard_extension(display, held)) read_core_keyboard(display, held);
     return held;
+}
+
+bool watch_held_keys(const HeldKeys& held)
+{
+    if (watch_display || held.display_name.empty()) return false;
+    Display* display = XOpenDisplay(held.display_name.c_str());
+    if (!display) return false;
+    watch_display = display;
+    watch_lost = false;
+    io_error_handler_before_watch = XSetIOErrorHandler(watch_io_error);
+    XSetIOErrorExitHandler(display, watch_connection_lost, nullptr);
+    if (watch_lost || is_xwayland(display)) {
+        stop_watching_held_keys();
+        return false;
+    }
+    std::memcpy(watched_keys, held.repeating_down, KEYMAP_BYTES);
+    return true;
+}
+
+HeldKeysNow held_keys_now()
+{
+    if (!watch_display || watch_lost) return HeldKeysNow::UNKNOWN;
+    unsigned char down[KEYMAP_BYTES];
+    query_keymap(watch_display, down);
+    if (watch_lost) return HeldKeysNow::UNKNOWN;
+    return keep_repeating(down, watched_keys) ? HeldKeysNow::DOWN : HeldKeysNow::UP;
+}
+
+void stop_watching_held_keys()
+{
+    if (!watch_display) return;
+    // A lost connection is left as it is: closing it would only write to it.
+    if (!watch_lost) XCloseDisplay(watch_display);
+    watch_display = nullptr;
+    XSetIOErrorHandler(io_error_handler_before_watch);
 }

@@ -8,24 +8,26 @@
 //
 // A key held as the game's window closed goes on repeating into whichever
 // window takes the keyboard next, often the player's terminal; the terminal
-// cannot tell a repeat from a press. So when one was held, every byte is
-// thrown away until the terminal has been quiet for longer than a repeat
-// takes to come, and only then does a key count.
+// cannot tell a repeat from a press. So what arrives is thrown away, as the
+// rule of key_wait_rules says, until the X server has that key up, and only
+// then does a key count.
 //
 // A key may send several bytes (an arrow is ESC [ A), and a slow link
 // spaces them: the wait reads the key by the terminal's syntax and waits
 // only for what is still missing, so a key of one byte ends it at once.
-// Bytes beyond the key mean a paste or a burst: they are taken while more
-// keep coming. The terminal is handed back with its input flushed, so no
-// tail of either is left for the shell to run as a command. Every wait
-// here is bounded, so a terminal that never stops sending cannot hold the
-// game.
+// Bytes beyond the key mean a burst: they are taken while more keep coming.
+// A paste the terminal marks (the wait turns bracketed paste on, as a line
+// editor does) is taken to its end mark however slowly it comes. The
+// terminal is handed back with its input flushed, so no tail of either is
+// left for the shell to run as a command. Every wait here is bounded, so a
+// terminal that never stops sending cannot hold the game.
 //
 // The terminal is the player's shell's once the game is gone, so every
-// way out puts it back: the key, any signal whose default action ends the
-// process (restored, then re-raised to end it as it would have), and a stop
-// (restored on SIGTSTP, raw again on SIGCONT, as a full-screen terminal
-// program does). A signal the caller had ignored stays ignored.
+// way out puts it back, bracketed paste off again included: the key, any
+// signal whose default action ends the process (restored, then re-raised
+// to end it as it would have), and a stop (restored on SIGTSTP, raw again
+// on SIGCONT, as a full-screen terminal program does). A signal the caller
+// had ignored stays ignored.
 //
 // The handlers share the terminal and its two settings, so they run on the
 // main thread only, one at a time: the threads the GL renderer starts have
@@ -43,23 +45,14 @@
 #include <ctime>
 
 #include "shell/key_syntax.h"
+#include "shell/key_wait_rules.h"
+#include "shell/key_wait_timings.h"
 
 namespace {
 
 int tty_fd = -1;           // the terminal being waited on
 struct termios saved_tty;  // its settings before the wait, for every way out
 struct termios raw_tty;    // the wait's own settings, taken again after a stop
-
-// How long the next byte of a key still unfinished may take: longer than
-// a slow link's gap between two bytes of one key (80 ms over a busy ssh),
-// and so what Esc alone costs.
-constexpr int KEY_BYTE_GAP_MS = 150;
-// Bytes after a key keep being taken while each comes within the gap; a
-// paste arrives in chunks tens of milliseconds apart. For this long at most.
-constexpr int MORE_BYTES_LIMIT_MS = 2000;
-// Repeats of a held key are thrown away for this long at most: a key held
-// longer than that is taken for one pressed after the report.
-constexpr int HELD_KEY_LIMIT_MS = 10000;
 
 // Every signal the wait takes over, and what each did before, so it leaves
 // them as it found them.
@@ -76,8 +69,23 @@ bool in_foreground()
     return tcgetpgrp(tty_fd) == getpgrp();
 }
 
+// Bracketed paste on or off: a write, safe in a signal handler. A terminal
+// without the mode ignores both. Only from the foreground, where writing
+// cannot stop the game with SIGTTOU.
+const char PASTE_MARKS_ON[] = "\033[?2004h";
+const char PASTE_MARKS_OFF[] = "\033[?2004l";
+
+void mark_pastes(bool on)
+{
+    if (!in_foreground()) return;
+    const char* mode = on ? PASTE_MARKS_ON : PASTE_MARKS_OFF;
+    ssize_t written;
+    while ((written = write(tty_fd, mode, sizeof PASTE_MARKS_ON - 1)) < 0 && errno == EINTR) {}
+}
+
 void restore_tty_and_reraise(int sig)
 {
+    mark_pastes(false);
     if (in_foreground()) tcsetattr(tty_fd, TCSANOW, &saved_tty);  // async-signal-safe
     signal(sig, SIG_DFL);
     raise(sig);  // delivered once this handler returns, and ends the process
@@ -91,6 +99,7 @@ void restore_tty_and_reraise(int sig)
 void stop_with_tty_restored(int)
 {
     const int saved_errno = errno;
+    mark_pastes(false);
     if (in_foreground()) tcsetattr(tty_fd, TCSANOW, &saved_tty);
     struct sigaction current;
     sigaction(SIGTSTP, nullptr, &current);
@@ -102,6 +111,7 @@ void stop_with_tty_restored(int)
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here, or the stop is dropped
     sigaction(SIGTSTP, &current, nullptr);     // for the next stop
     if (in_foreground()) tcsetattr(tty_fd, TCSANOW, &raw_tty);
+    mark_pastes(true);
     errno = saved_errno;
 }
 
@@ -111,6 +121,7 @@ void retake_raw_tty(int)
 {
     const int saved_errno = errno;
     if (in_foreground()) tcsetattr(tty_fd, TCSANOW, &raw_tty);
+    mark_pastes(true);
     errno = saved_errno;
 }
 
@@ -168,6 +179,7 @@ void restore_tty_and_signals()
 {
     sigset_t before;
     sigprocmask(SIG_BLOCK, &taken_signals, &before);
+    mark_pastes(false);
     if (in_foreground()) tcsetattr(tty_fd, TCSAFLUSH, &saved_tty);
     for (int sig = 1; sig < NSIG; ++sig)
         if (sigismember(&taken_signals, sig)) sigaction(sig, &previous_actions[sig], nullptr);
@@ -239,6 +251,64 @@ bool take_bytes_until_quiet(int quiet_ms, int limit_ms)
     return true;
 }
 
+int since(long long then_ms)
+{
+    return static_cast<int>(now_ms() - then_ms);
+}
+
+// Throws away what the terminal sends while a key held as the window closed
+// may be repeating into it, until the rule says a key counts; false once the
+// terminal is gone.
+bool throw_away_held_key(const HeldKeyWatch& held)
+{
+    const long long start = now_ms();
+    long long last_byte = start;
+    long long all_up = start;
+    KeyWatch keys = !held.key_held ? KeyWatch::NOTHING_HELD
+                    : held.ask     ? KeyWatch::STILL_DOWN
+                                   : KeyWatch::CANNOT_WATCH;
+    unsigned char thrown[4096];
+    for (;;) {
+        if (keys == KeyWatch::STILL_DOWN) {
+            keys = held.ask();
+            all_up = now_ms();
+        }
+        const DiscardStep step = next_discard_step(
+            {keys, since(start), since(all_up), since(last_byte), held.quiet_needed_ms});
+        if (step.armed) return true;
+        const Arrival arrival = wait_for_bytes(step.wait_ms);
+        if (arrival == TERMINAL_GONE) return false;
+        if (arrival == BYTES_CAME) {
+            if (read_bytes(thrown, sizeof thrown) == 0) return false;
+            last_byte = now_ms();
+        }
+    }
+}
+
+// The rest of a marked paste, whose first `count` bytes came with its start
+// mark, taken to its end mark, for PASTE_LIMIT_MS at most; false once the
+// terminal is gone.
+bool take_paste(const unsigned char* first, size_t count)
+{
+    size_t matched = 0;
+    for (size_t at = 0; at < count && matched < sizeof PASTE_END; ++at)
+        matched = paste_end_matched(matched, first[at]);
+    const long long deadline = now_ms() + PASTE_LIMIT_MS;
+    unsigned char chunk[4096];
+    while (matched < sizeof PASTE_END) {
+        const long long left = deadline - now_ms();
+        if (left <= 0) return true;
+        const Arrival arrival = wait_for_bytes(static_cast<int>(left));
+        if (arrival == TERMINAL_GONE) return false;
+        if (arrival == NOTHING_CAME) return true;
+        const size_t got = read_bytes(chunk, sizeof chunk);
+        if (got == 0) return false;
+        for (size_t at = 0; at < got && matched < sizeof PASTE_END; ++at)
+            matched = paste_end_matched(matched, chunk[at]);
+    }
+    return true;
+}
+
 // One key, whole, and then whatever keeps coming right after it. The
 // first read blocks: the key may come at any time. A key that is whole
 // with nothing after it ends the read without any wait.
@@ -257,8 +327,11 @@ void read_one_key()
         if (got == 0) return;
         count += got;
     }
-    const bool more = (length > 0 && count > length) || wait_for_bytes(0) == BYTES_CAME;
-    if (more) take_bytes_until_quiet(KEY_BYTE_GAP_MS, MORE_BYTES_LIMIT_MS);
+    if (is_paste_start(key, length) && !take_paste(key + length, count - length)) return;
+    const bool more =
+        (length > 0 && count > length && !is_paste_start(key, length)) ||
+        wait_for_bytes(0) == BYTES_CAME;
+    if (more) take_bytes_until_quiet(BURST_GAP_MS, BURST_LIMIT_MS);
 }
 
 }  // namespace
@@ -275,7 +348,7 @@ void unblock_key_wait_signals()
     pthread_sigmask(SIG_SETMASK, &mask_before_block, nullptr);
 }
 
-void wait_for_console_key(int held_key_quiet_ms)
+void wait_for_console_key(const HeldKeyWatch& held)
 {
     tty_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty_fd < 0) return;
@@ -286,8 +359,8 @@ void wait_for_console_key(int held_key_quiet_ms)
     make_raw_settings();
     take_signals();
     enter_raw_tty();
-    if (held_key_quiet_ms <= 0 || take_bytes_until_quiet(held_key_quiet_ms, HELD_KEY_LIMIT_MS))
-        read_one_key();
+    mark_pastes(true);
+    if (throw_away_held_key(held)) read_one_key();
     restore_tty_and_signals();
     close(tty_fd);
 }

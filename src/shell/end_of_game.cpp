@@ -8,7 +8,6 @@
 
 #include <GL/freeglut.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -35,19 +34,28 @@ void close_window_now()
     glutMainLoopEvent();
 }
 
-// A held key's first repeat comes a repeat delay after its press, the next
-// ones an interval apart, and the terminal passes them on a little later
-// still; a terminal quiet for longer than both has had the key let go. A
-// player may set a long delay: bounded, so that a tapped quit key, still
-// down as the window closes, leaves the wait ready within a second or two.
-constexpr int REPEAT_PASSED_ON_MS = 150;
-constexpr int REPEAT_DELAY_LIMIT_MS = 2000;
-
-int held_key_quiet_ms(const HeldKeys& held)
+KeyWatch ask_held_keys()
 {
-    if (!held.repeating_key_down) return 0;
-    const int longest = std::max(held.repeat_delay_ms, held.repeat_interval_ms);
-    return std::min(longest, REPEAT_DELAY_LIMIT_MS) + REPEAT_PASSED_ON_MS;
+    switch (held_keys_now()) {
+    case HeldKeysNow::DOWN:
+        return KeyWatch::STILL_DOWN;
+    case HeldKeysNow::UP:
+        return KeyWatch::ALL_UP;
+    case HeldKeysNow::UNKNOWN:
+        break;
+    }
+    return KeyWatch::CANNOT_WATCH;
+}
+
+// A key held at the close is watched on a connection of the wait's own:
+// GLUT's is gone by then, and the server may go too during the wait, which
+// only leaves silence to tell the key's release.
+void wait_for_key_after(const HeldKeys& held)
+{
+    const bool watched = held.repeating_key_down && watch_held_keys(held);
+    wait_for_console_key({held.repeating_key_down, watched ? ask_held_keys : nullptr,
+                          fallback_quiet_ms(held.repeat_delay_ms, held.repeat_interval_ms)});
+    stop_watching_held_keys();
 }
 
 }  // namespace
@@ -91,6 +99,6 @@ void finish_game(bool won)
     // Flushed first: the whole report is on the screen before the wait.
     tell_lost_standard_output("the report");
     print_replay_line(stderr, maze_seed);
-    wait_for_console_key(held_key_quiet_ms(held));
+    wait_for_key_after(held);
     std::exit(standard_output_lost ? 1 : 0);
 }

@@ -3,6 +3,8 @@
 // UTF-8. Pure: bytes in, a length out.
 #include "shell/key_syntax.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr unsigned char ESC = 0x1b;
@@ -61,4 +63,17 @@ size_t key_length(const unsigned char* bytes, size_t count)
     if (bytes[1] == 'O') return sequence_length(bytes, count, 2);
     const size_t with_alt = key_length(bytes + 1, count - 1);
     return with_alt ? with_alt + 1 : 0;
+}
+
+bool is_paste_start(const unsigned char* key, size_t length)
+{
+    return length == sizeof PASTE_START && std::memcmp(key, PASTE_START, length) == 0;
+}
+
+// The mark's only ESC is its first byte, so a byte that breaks a match can
+// only start a new one by being that ESC.
+size_t paste_end_matched(size_t matched, unsigned char byte)
+{
+    if (matched < sizeof PASTE_END && byte == PASTE_END[matched]) return matched + 1;
+    return byte == PASTE_END[0] ? 1 : 0;
 }

@@ -21,3 +21,16 @@ constexpr size_t KEY_BYTES_MAX = 32;
 //    whole too; ESC alone is never whole here, since only time tells it
 //    from the start of a sequence.
 size_t key_length(const unsigned char* bytes, size_t count);
+
+// The marks a terminal puts around a paste once a program turns bracketed
+// paste on: ESC [ 2 0 0 ~ before it and ESC [ 2 0 1 ~ after.
+constexpr unsigned char PASTE_START[] = {0x1b, '[', '2', '0', '0', '~'};
+constexpr unsigned char PASTE_END[] = {0x1b, '[', '2', '0', '1', '~'};
+
+// Whether the key of `length` bytes is a paste's start mark.
+bool is_paste_start(const unsigned char* key, size_t length);
+
+// Follows a paste's bytes one at a time towards its end mark, which reads
+// may split anywhere: how many of the mark's bytes have now come, given
+// `matched` before `byte`. The mark is whole at sizeof PASTE_END.
+size_t paste_end_matched(size_t matched, unsigned char byte);

@@ -84,3 +84,43 @@ TEST(KeySyntax, AKeyArrivingByteByByteIsWholeOnlyAtItsLastByte)
 }
 
 }  // namespace
+
+namespace {
+
+// How far a paste's bytes, taken one at a time, have come towards the end
+// mark: the bytes after which the mark is whole, or none.
+TEST(KeySyntax, APastesEndMarkIsFoundWhereverReadsSplitIt)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t whole_at;  // bytes taken when the mark is whole; 0 for never
+    } cases[] = {
+        {"the mark alone", "\x1b[201~", 6},
+        {"text, then the mark", "echo hi\n\x1b[201~", 14},
+        {"the start mark is not the end", "\x1b[200~", 0},
+        {"a mark broken by text", "\x1b[20x1~", 0},
+        {"a broken mark, then the mark", "\x1b[2\x1b[201~", 9},
+        {"an arrow inside the paste", "\x1b[A\x1b[201~", 9},
+    };
+    for (const auto& c : cases) {
+        size_t matched = 0;
+        size_t whole_at = 0;
+        for (size_t at = 0; at < c.bytes.size() && whole_at == 0; ++at) {
+            matched = paste_end_matched(matched, static_cast<unsigned char>(c.bytes[at]));
+            if (matched == sizeof PASTE_END) whole_at = at + 1;
+        }
+        EXPECT_EQ(whole_at, c.whole_at) << "for " << c.name;
+    }
+}
+
+TEST(KeySyntax, OnlyTheStartMarkStartsAPaste)
+{
+    const auto* start = reinterpret_cast<const unsigned char*>("\x1b[200~");
+    const auto* f9 = reinterpret_cast<const unsigned char*>("\x1b[20~");
+    EXPECT_TRUE(is_paste_start(start, 6));
+    EXPECT_FALSE(is_paste_start(start, 5)) << "expected a cut mark to start no paste";
+    EXPECT_FALSE(is_paste_start(f9, 5)) << "expected F9 to start no paste";
+}
+
+}  // namespace

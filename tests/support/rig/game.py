@@ -49,7 +49,7 @@ import time
 from . import children
 from .shell import SHELL_ARGV, SHELL_ENVIRONMENT, Shell
 from .report import report_complete
-from .terminal import Terminal
+from .terminal import PASTE_MODE_OFF, Terminal
 from .seeds import CELL_WALL, DIRECTIONS, MAZE_SIZE
 from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 from .x_server import XServer
@@ -442,6 +442,8 @@ class Game:
             after = self.raw_output[before:]
             prompt = after.rfind(b"(shell ") if self.job else -1
             after = after[:prompt] if prompt >= 0 else after  # the shell's, after the game
+            # The wait's way out turns bracketed paste off again: that alone.
+            after = after.replace(PASTE_MODE_OFF, b"", 1)
             if after:
                 raise RigError(f"expected nothing on the terminal after the console key "
                                f"{char!r}, got {after!r}")

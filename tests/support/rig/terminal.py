@@ -21,8 +21,16 @@ CHUNK = 65536  # bytes read at a time: more than the game's report
 DIMENSIONS = (24, 1000)
 
 
+# What a program writes to turn the terminal's bracketed paste on and off:
+# control of the terminal, never text that a player reads.
+PASTE_MODE_ON = b"\x1b[?2004h"
+PASTE_MODE_OFF = b"\x1b[?2004l"
+
+
 def as_text(terminal_bytes):
     # The terminal turns each "\n" into "\r\n" on the way out.
+    for switch in (PASTE_MODE_ON, PASTE_MODE_OFF):
+        terminal_bytes = terminal_bytes.replace(switch, b"")
     return terminal_bytes.decode(errors="replace").replace("\r\n", "\n")
 
 

@@ -11,14 +11,19 @@ was.
 import contextlib
 import glob
 import os
+import re
 import signal
 import termios
+import time
 from time import sleep
 import unittest
+
+from Xlib import X
 
 import rig
 from rig import desktop
 from rig.game import READ_SYSCALL
+from rig.terminal import PASTE_MODE_OFF, PASTE_MODE_ON
 from rig.xterm import XTERM_TITLE, start_xterm
 
 # Signals whose default action ends the process: each must find the
@@ -216,6 +221,8 @@ class SpacedOut(Console):
             ("Up in two writes 15 ms apart", ["\x1b", "[A"], 0.015),
             ("echo PASTE_RAN pasted in three chunks 30 ms apart",
              ["echo PA", "STE_R", "AN\n"], 0.03),
+            ("a paste the terminal marks, in chunks 200 ms apart",
+             ["\x1b[200~echo PA", "STE_R", "AN\n", "\x1b[201~"], 0.2),
         ] + [(f"a paste of ten chunks {gap * 1000:.0f} ms apart", [self.PASTE] * 10, gap)
              for gap in (0.01, 0.03, 0.04)]
         for name, writes, gap in cases:
@@ -353,6 +360,188 @@ class HeldAsTheWindowCloses(Console):
                 self.assertEqual(status, 0, f"expected the key after the release to end "
                                  f"the wait with status 0, got {status} ({name})")
                 self.assertEqual(left, b"", "expected nothing left for the shell")
+
+
+class KeyAtTheClose(Console):
+    """The key that ends the game is still down as the window closes: a
+    player's tap lasts 30-150 ms and the game answers within a frame. A tap
+    costs nothing: the next key, typed a fixed time after the seed's line
+    and never through a wait for the game's read, ends the game at once. A
+    held key is thrown away until its release, and for the wait's bound at
+    most, whatever else happens meanwhile."""
+
+    SEED = 2249  # a short way to the goal
+    SCREEN = (320, 240)  # the walk draws every frame; nothing looks at them
+    NEXT_KEY_AFTER = 0.25  # after the seed's line, as a quick player's key
+
+    def end_with(self, game, key, *, up_after, held_too=()):
+        """Presses `key` (and first `held_too`) in the window, releases `key`
+        `up_after` seconds after the window has gone (None: keeps it down);
+        back once the seed's line is out, with its time."""
+        screen = game.x_server
+        for other in held_too:
+            screen.press(other)
+        screen.press(key)
+        rig.wait_until("the game's window to go", lambda: not game.window_exists()
+                       or self.ended_early(game))
+        if up_after is not None:
+            sleep(up_after)  # the tap's rest, not a wait for anything
+            screen.release(key)
+        game.wait_for_output(rig.replay_line(self.SEED))
+        return time.monotonic()
+
+    def walk_to_the_last_step(self, game):
+        route = rig.shortest_route(game.read_maze(), game.where(), game.goal())
+        self.assertIsNotNone(route, f"expected a way to the goal {game.goal()}")
+        for direction in route[:-1]:
+            self.assertTrue(game.step(direction), f"expected {direction} to be open")
+        return route[-1]
+
+    def key_ends_it(self, game, when, what):
+        """One key at `when` (monotonic) ends the game with status 0."""
+        sleep(max(0.0, when - time.monotonic()))
+        game.type_on_console("x")
+        try:
+            status = game.wait_exit(timeout=5)
+        except rig.RigError:
+            self.fail(f"expected the key {self.NEXT_KEY_AFTER} s after the seed's line "
+                      f"to end the game after {what}, got the game still waiting")
+        self.assertEqual(status, 0, f"expected status 0 after {what}, got {status}")
+
+    def key_thrown_away(self, game, what):
+        game.type_on_console("a")
+        sleep(0.3)  # time enough for the game to end, were the key taken
+        if game.exited():
+            self.fail(f"expected a key typed {what} thrown away, got the game ended "
+                      f"with status {game.wait_exit()}")
+
+    @rig.case("tapped_key_costs_nothing", timeout=300)
+    def test_a_tapped_key_costs_the_next_key_nothing(self):
+        # name, the key, how long after the window's end it goes up, keys
+        # held through it all
+        cases = [
+            ("q up as the window goes", "q", 0.0, ()),
+            ("q up 50 ms after the window", "q", 0.05, ()),
+            ("q up 100 ms after the window", "q", 0.1, ()),
+            ("Esc up 50 ms after the window", "Escape", 0.05, ()),
+            ("q tapped with Shift held", "q", 0.05, ("Shift_L",)),
+            ("the winning arrow up 50 ms after the window", None, 0.05, ()),
+        ]
+        for name, key, up_after, held_too in cases:
+            with self.subTest(name), self.start(args=("--seed", str(self.SEED)),
+                                                screen=self.SCREEN) as game:
+                game.window()
+                key = key or self.walk_to_the_last_step(game)
+                seen = self.end_with(game, key, up_after=up_after, held_too=held_too)
+                self.key_ends_it(game, seen + self.NEXT_KEY_AFTER, name)
+
+    @rig.case("key_that_does_not_repeat")
+    def test_a_held_key_that_the_server_does_not_repeat_costs_nothing(self):
+        # The whole keyboard's repeat off, as `xset r off` sets it: q stays
+        # down, and repeats nothing.
+        with self.start(args=("--seed", str(self.SEED)), screen=self.SCREEN) as game:
+            game.window()
+            game.x_server.connection.change_keyboard_control(
+                auto_repeat_mode=X.AutoRepeatModeOff)
+            game.x_server.connection.sync()
+            seen = self.end_with(game, "q", up_after=None)
+            self.key_ends_it(game, seen + self.NEXT_KEY_AFTER, "q held with repeat off")
+
+    @rig.case("held_key_until_release", timeout=120)
+    def test_a_held_key_is_thrown_away_until_its_release_through_a_resume(self):
+        with self.start(args=("--seed", str(self.SEED)), screen=self.SCREEN) as game:
+            game.window()
+            self.end_with(game, "q", up_after=None)
+            self.key_thrown_away(game, "while q is held")
+            # A resume (any SIGCONT) interrupts the wait's poll: the wait goes on.
+            os.kill(game.pid, signal.SIGCONT)
+            self.key_thrown_away(game, "while q is held, after a SIGCONT")
+            game.x_server.release("q")
+            self.key_ends_it(game, time.monotonic() + 0.3, "q held, then let go")
+
+    @rig.case("held_key_to_its_bound", timeout=120)
+    def test_a_key_held_past_the_bound_is_a_key_again(self):
+        bound = rig.key_wait_seconds("HELD_KEY_LIMIT_MS")
+        with self.start(args=("--seed", str(self.SEED)), screen=self.SCREEN) as game:
+            game.window()
+            seen = self.end_with(game, "q", up_after=None)
+            sleep(max(0.0, seen + bound - 1.0 - time.monotonic()))
+            self.key_thrown_away(game, f"with q held for {bound - 1:g} s")
+            self.key_ends_it(game, seen + bound + 0.5, f"q held past {bound:g} s")
+
+    @rig.case("held_key_server_gone", timeout=120)
+    def test_the_x_server_gone_while_a_key_is_held_still_gives_0(self):
+        # Then only the terminal's silence can tell the release.
+        quiet = (rig.key_wait_seconds("REPEAT_DELAY_LIMIT_MS")
+                 + rig.key_wait_seconds("REPEAT_PASSED_ON_MS"))
+        with self.start(args=("--seed", str(self.SEED)), screen=self.SCREEN) as game:
+            game.window()
+            self.end_with(game, "q", up_after=None)
+            game.x_server.stop()
+            self.key_ends_it(game, time.monotonic() + quiet + 0.5, "the server gone with q held")
+            after = rig.after_report(game.output)
+        self.assertEqual(after, rig.replay_line(self.SEED) + "\n",
+                         "expected only the seed's line after the report")
+
+
+class KeyWaitBounds(Console):
+    """Each wait inside the key's read ends at its bound: Esc alone soon,
+    a burst that never stops and a marked paste that never ends."""
+
+    @rig.case("esc_alone_ends_soon")
+    def test_esc_alone_ends_the_wait_after_the_key_byte_gap(self):
+        gap = rig.key_wait_seconds("KEY_BYTE_GAP_MS")
+        with self.start() as game:
+            self.quit_to_key_wait(game)
+            sent = time.monotonic()
+            game.type_on_console("\x1b")
+            rig.wait_until("the game to end after Esc", game.exited, timeout=5)
+            took = time.monotonic() - sent
+        # Bounded well below the gap's tenfold, which a slow link would need.
+        self.assertLess(took, gap + 0.35, f"expected Esc alone to end the wait about "
+                        f"{gap:g} s after it, got {took:.2f} s")
+
+    @rig.case("endless_input_ends", timeout=120)
+    def test_a_burst_or_a_paste_that_never_ends_ends_the_wait_at_its_bound(self):
+        cases = [
+            ("a burst that never stops", "x", "y", "BURST_LIMIT_MS"),
+            ("a marked paste whose end never comes", "\x1b[200~echo PASTE", "_RAN ",
+             "PASTE_LIMIT_MS"),
+        ]
+        for name, first, more, bound_name in cases:
+            bound = rig.key_wait_seconds(bound_name)
+            with self.subTest(name), self.start() as game:
+                self.quit_to_key_wait(game)
+                game.type_on_console(first)
+                until = time.monotonic() + bound + 3
+                while not game.exited() and time.monotonic() < until:
+                    sleep(0.05)  # the sender's pace
+                    game.type_on_console(more)
+                self.assertTrue(game.exited(), f"expected {name} to end the wait by "
+                                f"{bound:g} s, got it still taking input")
+                self.assertEqual(game.wait_exit(), 0, f"expected status 0 after {name}")
+
+    @rig.case("paste_mode_off_on_every_way_out")
+    def test_bracketed_paste_is_off_again_on_every_way_out(self):
+        on, off = PASTE_MODE_ON, PASTE_MODE_OFF
+        cases = [
+            ("a key", lambda game: game.type_on_console("x"), [on, off]),
+            ("SIGTERM", lambda game: os.kill(game.pid, signal.SIGTERM), [on, off]),
+            ("a stop the kernel drops, then a key",
+             lambda game: (os.kill(game.pid, signal.SIGTSTP),
+                           rig.wait_until("the stop taken", lambda: self.back_in_its_read(
+                               game, signal.SIGTSTP)),
+                           game.type_on_console("x")),
+             [on, off, on, off]),
+        ]
+        for name, way_out, expected in cases:
+            with self.subTest(name), self.start() as game:
+                self.quit_to_key_wait(game)
+                way_out(game)
+                game.wait_exit()
+                switches = re.findall(rb"\x1b\[\?2004[hl]", game.raw_output)
+                self.assertEqual(switches, expected, f"expected bracketed paste on for the "
+                                 f"wait and off again after {name}")
 
 
 class Signals(Console):

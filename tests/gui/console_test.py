@@ -243,9 +243,8 @@ class HeldAsTheWindowCloses(Console):
     arrow into the goal or a quit key a little long: the game started from
     `bash -i` in xterm under a window manager, which gives the keyboard back
     to xterm as the window goes, so the server's repeats of the held key
-    land on the console. None may end the wait or reach the shell; once the
-    key is let go, one key ends the wait, and after a tap with nothing held
-    a key a second after the window has gone does."""
+    land on the console. None may end the wait or reach the shell; one key
+    0.3 s after the release ends the wait, after a hold as after a tap."""
 
     # A maze with a short way to the goal, so the walk there is quick.
     SEED = 2249
@@ -254,9 +253,9 @@ class HeldAsTheWindowCloses(Console):
     # key's hold, not a wait for anything.
     HOLD = 1.5
     # A tap of q as players tap it, still down as the window closes; the
-    # next key comes a second after the window has gone, as a player's
-    # would who reads the report first.
-    TAP, NEXT_KEY_AFTER = 0.1, 1.0
+    # next key comes 0.3 s after the tap's release or the held key's, as a
+    # quick player's would.
+    TAP, NEXT_KEY_AFTER = 0.1, 0.3
     # The game draws every frame of the walk to the goal, and nothing here
     # looks at the picture: a small screen makes the walk quick. xterm's
     # window reaches past it, which changes nothing for its keys.
@@ -305,15 +304,6 @@ class HeldAsTheWindowCloses(Console):
         screen.press(route[-1])
         return route[-1]
 
-    def reading(self, xterm):
-        """The game's main thread is in its read: the wait takes a key now.
-        While it throws away a held key's repeats it waits in poll."""
-        try:
-            with open(f"/proc/{xterm.game.pid}/syscall") as syscall:
-                return syscall.read().split()[0] == str(READ_SYSCALL[os.uname().machine])
-        except OSError:
-            self.ended_in_xterm(xterm, "wait for a key after the release")
-
     def ended_in_xterm(self, xterm, what):
         self.fail(f"expected the game to {what}, got status {xterm.game.wait_exit()} and "
                   f"{xterm.shell_input()!r} left for the shell")
@@ -339,7 +329,7 @@ class HeldAsTheWindowCloses(Console):
                  ("q held", self.hold_key("q")),
                  ("Esc held", self.hold_key("Escape")),
                  ("an arrow held into the goal", self.arrow_into_goal),
-                 ("q tapped, nothing held", self.tap_q))
+                 ("q tapped", self.tap_q))
         for name, play in cases:
             with self.subTest(key=name), self.session(manager) as (xterm, game, screen):
                 held = play(game, screen)
@@ -350,10 +340,8 @@ class HeldAsTheWindowCloses(Console):
                     screen.release(held)
                     if not os.path.exists(f"/proc/{game.pid}"):
                         self.ended_in_xterm(xterm, f"go on waiting through {name}")
-                    rig.wait_until("the game to wait for a key after the release",
-                                   lambda: self.reading(xterm))
-                else:
-                    sleep(self.NEXT_KEY_AFTER)  # and no wait for the game's read
+                # The player's next key, and no wait for the game's read.
+                sleep(self.NEXT_KEY_AFTER)
                 screen.give_focus(xterm.window)  # mostly there already
                 screen.key("x")
                 status, left = game.wait_exit(), xterm.shell_input()

@@ -14,8 +14,7 @@ import os
 import re
 import signal
 import termios
-import time
-from time import sleep
+from time import monotonic, sleep
 import unittest
 
 from Xlib import X
@@ -376,7 +375,7 @@ class KeyAtTheClose(Console):
             sleep(up_after)  # the tap's rest, not a wait for anything
             screen.release(key)
         game.wait_for_output(rig.replay_line(self.SEED))
-        return time.monotonic()
+        return monotonic()
 
     def walk_to_the_last_step(self, game):
         route = rig.shortest_route(game.read_maze(), game.where(), game.goal())
@@ -387,7 +386,7 @@ class KeyAtTheClose(Console):
 
     def key_ends_it(self, game, when, what):
         """One key at `when` (monotonic) ends the game with status 0."""
-        sleep(max(0.0, when - time.monotonic()))
+        sleep(max(0.0, when - monotonic()))
         game.type_on_console("x")
         try:
             status = game.wait_exit(timeout=5)
@@ -445,7 +444,7 @@ class KeyAtTheClose(Console):
             os.kill(game.pid, signal.SIGCONT)
             self.key_thrown_away(game, "while q is held, after a SIGCONT")
             game.x_server.release("q")
-            self.key_ends_it(game, time.monotonic() + 0.3, "q held, then let go")
+            self.key_ends_it(game, monotonic() + 0.3, "q held, then let go")
 
     @rig.case("held_key_to_its_bound", timeout=120)
     def test_a_key_held_past_the_bound_is_a_key_again(self):
@@ -453,7 +452,7 @@ class KeyAtTheClose(Console):
         with self.start(args=("--seed", str(self.SEED)), screen=self.SCREEN) as game:
             game.window()
             seen = self.end_with(game, "q", up_after=None)
-            sleep(max(0.0, seen + bound - 1.0 - time.monotonic()))
+            sleep(max(0.0, seen + bound - 1.0 - monotonic()))
             self.key_thrown_away(game, f"with q held for {bound - 1:g} s")
             self.key_ends_it(game, seen + bound + 0.5, f"q held past {bound:g} s")
 
@@ -466,7 +465,7 @@ class KeyAtTheClose(Console):
             game.window()
             self.end_with(game, "q", up_after=None)
             game.x_server.stop()
-            self.key_ends_it(game, time.monotonic() + quiet + 0.5, "the server gone with q held")
+            self.key_ends_it(game, monotonic() + quiet + 0.5, "the server gone with q held")
             after = rig.after_report(game.output)
         self.assertEqual(after, rig.replay_line(self.SEED) + "\n",
                          "expected only the seed's line after the report")
@@ -481,10 +480,10 @@ class KeyWaitBounds(Console):
         gap = rig.key_wait_seconds("KEY_BYTE_GAP_MS")
         with self.start() as game:
             self.quit_to_key_wait(game)
-            sent = time.monotonic()
+            sent = monotonic()
             game.type_on_console("\x1b")
             rig.wait_until("the game to end after Esc", game.exited, timeout=5)
-            took = time.monotonic() - sent
+            took = monotonic() - sent
         # Bounded well below the gap's tenfold, which a slow link would need.
         self.assertLess(took, gap + 0.35, f"expected Esc alone to end the wait about "
                         f"{gap:g} s after it, got {took:.2f} s")
@@ -501,8 +500,8 @@ class KeyWaitBounds(Console):
             with self.subTest(name), self.start() as game:
                 self.quit_to_key_wait(game)
                 game.type_on_console(first)
-                until = time.monotonic() + bound + 3
-                while not game.exited() and time.monotonic() < until:
+                until = monotonic() + bound + 3
+                while not game.exited() and monotonic() < until:
                     sleep(0.05)  # the sender's pace
                     game.type_on_console(more)
                 self.assertTrue(game.exited(), f"expected {name} to end the wait by "

@@ -8,7 +8,7 @@
 # message box which monitor the game's window is on.
 PLAY_PACKAGES=(
     build-essential g++ make cmake
-    freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxinerama-dev
+    libglut-dev libglu1-mesa-dev libgl-dev libx11-dev libxinerama-dev
     libgl1-mesa-dri libglx-mesa0
     librsvg2-bin libpng-dev
 )
@@ -65,7 +65,7 @@ FUZZ_PACKAGES=(clang libclang-rt-dev llvm)
 # each to this table, and the table to the lists above and to debian/control.
 declare -gA PACKAGE_OF=(
     # The game's build (also in Build-Depends).
-    [GLUT]=freeglut3-dev [GLUT::GLUT]=freeglut3-dev
+    [GLUT]=libglut-dev [GLUT::GLUT]=libglut-dev
     [OpenGL]=libgl-dev [OpenGL::GL]=libgl-dev [OpenGL::GLX]=libgl-dev
     [OpenGL::GLU]=libglu1-mesa-dev
     [PNG]=libpng-dev [PNG::PNG]=libpng-dev

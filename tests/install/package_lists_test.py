@@ -262,6 +262,12 @@ def owners(paths):
     return found
 
 
+def summaries(packages):
+    """Each installed package's one-line description, in one question."""
+    done = run(["dpkg-query", "-W", "-f=${Package}\\t${binary:Summary}\\n", *sorted(packages)])
+    return dict(line.split("\t", 1) for line in done.stdout.splitlines() if "\t" in line)
+
+
 def depends(package):
     done = run(["dpkg-query", "-W", "-f=${Depends},${Pre-Depends}", package])
     return {re.sub(r"[\s(:].*", "", item.strip()) for item in done.stdout.split(",")
@@ -287,6 +293,20 @@ class PackageListsTest(unittest.TestCase):
                     self.assertTrue(package in debian, f"{said} Build-Depends")
                 else:
                     self.assertTrue(package in play | test, f"{said} TEST_PACKAGES")
+
+    def test_no_list_names_a_transitional_package(self):
+        # A transitional package only pulls in its successor, and goes from
+        # the archive some day: Debian 12 describes freeglut3-dev as a
+        # "Tranisitonal package", Debian 13 as a "transitional package".
+        play, test, table = lists()
+        named = play | test | set(table.values()) | build_depends()
+        found = summaries(named)
+        self.assertIn("dpkg", found, f"expected dpkg-query to describe dpkg, got {found}")
+        for package, summary in sorted(found.items()):
+            with self.subTest(package=package):
+                self.assertNotRegex(summary, r"(?i)\btran\w+nal\b|\bdummy\b",
+                                    f"expected {package} to be a real package, got its "
+                                    f"description {summary!r}: name its successor instead")
 
     def test_the_table_says_where_each_program_comes_from(self):
         _, _, table = lists()

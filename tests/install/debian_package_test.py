@@ -33,23 +33,13 @@ from PIL import Image
 
 import package_build
 
+# The excused AppStream issues, and the judge, have their home in the
+# metadata's build-time test.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+import metainfo_test  # noqa: E402
+
 LIMIT = 240  # seconds any one tool may take before the test gives up on it
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
-# What appstreamcli may say of the metadata, each simply true, by its tag
-# (and the tag's argument where the tag alone is too broad): nothing else at
-# any level. Debian 12 has AppStream 0.16, Debian 13 AppStream 1.0.
-ALLOWED_APPSTREAM_ISSUES = {
-    # The id is the game's Debian name: the project owns no domain.
-    ("cid-desktopapp-is-not-rdns", None),
-    # The project has no homepage (1.0).
-    ("url-homepage-missing", None),
-    # An id would be a reverse-DNS name too (1.0).
-    ("developer-id-missing", None),
-    # developer_name stays for 0.16, which reads nothing else (1.0).
-    ("developer-name-tag-deprecated", None),
-    # The developer element is for 1.0 (0.16).
-    ("unknown-tag", "developer"),
-}
 ARGS = None
 
 
@@ -287,20 +277,10 @@ class DebianPackageTest(unittest.TestCase):
         return self.unpacked(in_usr(ARGS.datarootdir, "metainfo", "kelvaron.metainfo.xml"))
 
     def test_metainfo_validates(self):
-        done = run(["appstreamcli", "validate", "--no-net", "--pedantic", self.metainfo()])
-        lines = [line for line in done.stdout.splitlines() if re.match(r"[EWIP]: ", line)]
-        unexcused = []
-        for line in lines:
-            issue = re.match(r"[EWIP]: [^:\s]+:[^:\s]+: (\S+)(?: (.*))?$", line)
-            if not issue or not ({(issue[1], None), issue.groups()} & ALLOWED_APPSTREAM_ISSUES):
-                unexcused.append(line)
-        allowed = sorted(tag for tag, _ in ALLOWED_APPSTREAM_ISSUES)
-        self.assertEqual(unexcused, [], f"expected nothing but {allowed}, got:\n{done.stdout}")
-        self.assertTrue(lines or "Validation was successful" in done.stdout,
-                        f"expected appstreamcli to report on the file, got status "
-                        f"{done.returncode}:\n{done.stdout}{done.stderr}")
-        self.assertNotIn("rror", done.stderr, f"expected appstreamcli to read the file, got "
-                                              f"status {done.returncode}:\n{done.stderr}")
+        unexcused, report = metainfo_test.unexcused_issues(
+            ["appstreamcli", "validate", "--no-net", "--pedantic", self.metainfo()])
+        allowed = sorted(tag for tag, _ in metainfo_test.ALLOWED_APPSTREAM_ISSUES)
+        self.assertEqual(unexcused, [], f"expected nothing but {allowed}, got {report}")
 
     def test_metainfo_agrees_with_the_package(self):
         component = ElementTree.parse(self.metainfo()).getroot()

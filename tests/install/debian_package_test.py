@@ -239,10 +239,15 @@ class DebianPackageTest(unittest.TestCase):
         # The source package too: only its checks read debian/copyright as
         # the machine-readable format and hold it against the files.
         with tempfile.TemporaryDirectory() as other:
-            tree = os.path.join(other, "kelvaron-" + ARGS.version)
-            package_build.export_tree(ARGS.source, tree)
-            run_checked(["dpkg-source", "--build", os.path.basename(tree)], cwd=other)
-            source = package_build.built_file(other, "kelvaron_*.dsc")
+            source = run_checked([os.path.join(ARGS.source, "tools", "source_package"),
+                                  other]).strip()
+            # Its tarball unpacks into kelvaron-VERSION, whatever the clone's
+            # folder is called.
+            tarball = package_build.built_file(other, "kelvaron_*.tar.xz")
+            tops = {name.split("/", 1)[0]
+                    for name in run_checked(["tar", "-tf", tarball]).splitlines()}
+            self.assertEqual(tops, {"kelvaron-" + ARGS.version},
+                             f"expected the tarball's top folder kelvaron-{ARGS.version}")
             for target in (self.changes, self.deb, source):
                 with self.subTest(target=os.path.basename(target)):
                     tags = lintian_tags(target)
@@ -356,8 +361,14 @@ class DebianPackageTest(unittest.TestCase):
                 self.assertTrue(os.path.exists(self.unpacked(path.lstrip("/"))),
                                 f"expected the package to hold {path}")
                 self.assertIn(path, done.stdout, f"expected FILES to name {path}")
+        # mandoc, another reader of manual pages, finds nothing to say either
+        # (its date among them: a date it cannot parse it shows verbatim).
         with gzip.open(page, "rt", encoding="utf-8") as text:
-            header = next(line for line in text if line.startswith(".TH"))
+            source = text.read()
+        linted = run(["mandoc", "-Tlint"], input=source)
+        self.assertEqual((linted.returncode, linted.stdout + linted.stderr), (0, ""),
+                         "expected mandoc -Tlint to find nothing in the manual page")
+        header = next(line for line in source.splitlines() if line.startswith(".TH"))
         self.assertIn(f'"Kelvaron {ARGS.version}"', header,
                       f"expected the version {ARGS.version} in the header, got {header!r}")
 
@@ -427,8 +438,17 @@ class DebianPackageTest(unittest.TestCase):
         listing = run_checked(["ctest", "-N"], cwd=os.path.dirname(caches[0]))
         self.assertRegex(listing, r"(?m)^Total Tests: 0$", f"expected no test, got:\n{listing}")
         with open(os.path.join(ARGS.package, "build.log"), encoding="utf-8") as text:
-            compiles = [line for line in text if re.search(r"\s-c\s", line)]
+            log = text.readlines()
+        compiles = [line for line in log if re.search(r"\s-c\s", line)]
         self.assertTrue(compiles, "expected the build log to show the compiler's command lines")
+        links = [line for line in log if "-Wl," in line and line not in compiles]
+        self.assertTrue(links, "expected the build log to show the linker's command lines")
+        # dpkg-buildflags's LDFLAGS carry relro and now, which the game's own
+        # hardening then leaves alone: each once on a link line.
+        for line in links:
+            for flag in ("-Wl,-z,relro", "-Wl,-z,now"):
+                with self.subTest(link=line[-60:].strip(), flag=flag):
+                    self.assertEqual(line.split().count(flag), 1, f"expected {flag} once")
         # The flags the package's rules ask dpkg-buildflags for; debhelper
         # hands the preprocessor's to the C++ compiler too.
         env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")

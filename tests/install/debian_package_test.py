@@ -16,7 +16,6 @@ Usage: debian_package_test.py --package PACKAGE_DIR --source SOURCE_DIR
            --version VERSION --programdir DIR --datadir DIR --mandir DIR
            --docdir DIR --datarootdir DIR
 """
-import argparse
 import email.utils
 import functools
 import glob
@@ -32,6 +31,7 @@ import xml.etree.ElementTree as ElementTree
 from PIL import Image
 
 import package_build
+import rig
 
 # The excused AppStream issues, and the judge, have their home in the
 # metadata's build-time test.
@@ -40,7 +40,7 @@ import metainfo_test  # noqa: E402
 
 LIMIT = 240  # seconds any one tool may take before the test gives up on it
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
-ARGS = None
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 
 
 def run(command, **kwargs):
@@ -509,17 +509,6 @@ class DebianPackageTest(unittest.TestCase):
         self.assertNotIn("data folder", done.stderr, "expected the launcher to find the data")
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--package", required=True, help="the folder package_build.py built in")
-    parser.add_argument("--source", required=True, help="the git checkout it was built from")
-    parser.add_argument("--version", required=True)
-    for name in ("programdir", "datadir", "mandir", "docdir", "datarootdir"):
-        parser.add_argument(f"--{name}", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__, ("package", "source", "version", "programdir", "datadir", "mandir",
+                            "docdir", "datarootdir"))

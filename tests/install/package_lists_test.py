@@ -19,7 +19,6 @@ package must own it, or depend on the package that does.
 
 Usage: package_lists_test.py --source SOURCE_DIR
 """
-import argparse
 import ast
 import glob
 import importlib.util
@@ -30,8 +29,10 @@ import subprocess
 import sys
 import unittest
 
+import rig
+
 LIMIT = 60  # seconds any one tool may take
-ARGS = None
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 
 # Shell words that are no program of a package: the shell's own.
 SHELL_WORDS = {"cd", "echo", "printf", "read", "set", "shift", "source", "local", "return",
@@ -341,13 +342,5 @@ class PackageListsTest(unittest.TestCase):
                                 f"on), got it from {sorted(got) or 'no package'}")
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--source", required=True, help="the git checkout whose lists to check")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__, ("source",))

@@ -5,21 +5,26 @@
 Installs the game five ways: unpacked from the Debian package (the install
 tests' shared fixture), into a prefix, through DESTDIR, into a prefix that
 is then moved and reached through a symbolic link, and by hand as the README
-says (the release preset built in an export of the tree, installed into
-~/.local of a fresh home with Debian's /etc/skel files). Each installed
+says (the release preset built in an export of the tree, the fixture
+install.release_build, installed into ~/.local of a fresh home with
+Debian's /etc/skel files). Each installed
 launcher is started through the harness (tests/support/rig) from an empty folder,
 on one private X server, in a pty of its own (the ~/.local one through a
 login shell, by the name the desktop entry gives, as a desktop session
 would); the test checks that the textures load (no message box), the window
 comes up full screen, "q" ends the game with the whole quit report, and a
-key on the terminal ends the process with status 0. The hand install is
-then removed as the README says, leaving nothing of the game behind.
+key on the terminal ends the process with status 0; each with the
+variable in which the launcher tells the program that its data is missing
+left set in the player's environment, which the launcher must clear. The
+hand install is then removed as the README says, leaving nothing of the
+game behind, and two hand installs must give the same files.
 
 Also checks where the launcher lands for each kind of prefix, and that a
 login shell's PATH holds the games folders for a normal user and not for
 root.
 
-Usage: installed_game_test.py --build BUILD_DIR --package PACKAGE_DIR --source SOURCE_DIR
+Usage: installed_game_test.py --build BUILD_DIR --release-build RELEASE_DIR
+           --package PACKAGE_DIR --source SOURCE_DIR --data-missing-variable NAME
 """
 import functools
 import os

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """The Debian package is reproducible: the shared build (package_build.py,
-nocheck) and the check build (package_check_build_test.py, elsewhere, later
+nocheck) and the check build (package_build.py --check, elsewhere, later
 file times, as nobody where the tests run as root, with the unit tests run)
 give the same .debs byte for byte.
 

@@ -20,4 +20,11 @@ unset(CMAKE_REQUIRED_QUIET)
 if(KELVARON_FORTIFY_UNSET)
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 endif()
-add_link_options(-Wl,-z,relro -Wl,-z,now)
+# The package build's LDFLAGS (CMake's linker flags from the first
+# configure) carry relro and now already: each is added only where they do
+# not, so that a link line names it once.
+foreach(kelvaron_link_flag -Wl,-z,relro -Wl,-z,now)
+  if(NOT " ${CMAKE_EXE_LINKER_FLAGS} " MATCHES " ${kelvaron_link_flag} ")
+    add_link_options(${kelvaron_link_flag})
+  endif()
+endforeach()

@@ -8,7 +8,7 @@
 # message box which monitor the game's window is on.
 PLAY_PACKAGES=(
     build-essential g++ make cmake
-    freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxinerama-dev
+    libglut-dev libglu1-mesa-dev libgl-dev libx11-dev libxinerama-dev
     libgl1-mesa-dri libglx-mesa0
     librsvg2-bin libpng-dev
 )
@@ -26,11 +26,12 @@ TEST_PACKAGES=(
     python3-pexpect python3-ptyprocess python3-xlib
     # The installed game and its Debian package: dpkg-buildpackage with
     # debhelper, apt's simulated install, lintian, the software-centre
-    # metadata, desktop entry and manual page checks, the icons read back
-    # (python3-pil, which also compares the window's icon with its SVG drawn
-    # by rsvg-convert) and the program's hardening (hardening-check, in
-    # devscripts).
+    # metadata, desktop entry and manual page checks (man and mandoc), the
+    # icons read back (python3-pil, which also compares the window's icon
+    # with its SVG drawn by rsvg-convert) and the program's hardening
+    # (hardening-check, in devscripts).
     dpkg dpkg-dev debhelper apt file lintian appstream desktop-file-utils man-db groff-base
+    mandoc
     python3-pil devscripts
     gzip coreutils libc-bin tar bash
     # The BMP loader's leak check, and the whole game under memcheck.
@@ -65,7 +66,7 @@ FUZZ_PACKAGES=(clang libclang-rt-dev llvm)
 # each to this table, and the table to the lists above and to debian/control.
 declare -gA PACKAGE_OF=(
     # The game's build (also in Build-Depends).
-    [GLUT]=freeglut3-dev [GLUT::GLUT]=freeglut3-dev
+    [GLUT]=libglut-dev [GLUT::GLUT]=libglut-dev
     [OpenGL]=libgl-dev [OpenGL::GL]=libgl-dev [OpenGL::GLX]=libgl-dev
     [OpenGL::GLU]=libglu1-mesa-dev
     [PNG]=libpng-dev [PNG::PNG]=libpng-dev
@@ -94,7 +95,8 @@ declare -gA PACKAGE_OF=(
     [program:hardening-check]=devscripts
     [program:apt-get]=apt [program:lintian]=lintian [program:lintian-explain-tags]=lintian
     [program:appstreamcli]=appstream [program:desktop-file-validate]=desktop-file-utils
-    [program:man]=man-db [program:ldd]=libc-bin [program:setpriv]=util-linux
+    [program:man]=man-db [program:mandoc]=mandoc
+    [program:ldd]=libc-bin [program:setpriv]=util-linux
     [program:sudo]=sudo [program:tar]=tar [program:bash]=bash [program:sh]=dash
     [program:cat]=coreutils [program:cp]=coreutils [program:env]=coreutils
     [program:mktemp]=coreutils [program:rm]=coreutils [program:timeout]=coreutils

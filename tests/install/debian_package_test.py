@@ -16,7 +16,6 @@ Usage: debian_package_test.py --package PACKAGE_DIR --source SOURCE_DIR
            --version VERSION --programdir DIR --datadir DIR --mandir DIR
            --docdir DIR --datarootdir DIR
 """
-import argparse
 import email.utils
 import functools
 import glob
@@ -32,25 +31,16 @@ import xml.etree.ElementTree as ElementTree
 from PIL import Image
 
 import package_build
+import rig
+
+# The excused AppStream issues, and the judge, have their home in the
+# metadata's build-time test.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+import metainfo_test  # noqa: E402
 
 LIMIT = 240  # seconds any one tool may take before the test gives up on it
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
-# What appstreamcli may say of the metadata, each simply true, by its tag
-# (and the tag's argument where the tag alone is too broad): nothing else at
-# any level. Debian 12 has AppStream 0.16, Debian 13 AppStream 1.0.
-ALLOWED_APPSTREAM_ISSUES = {
-    # The id is the game's Debian name: the project owns no domain.
-    ("cid-desktopapp-is-not-rdns", None),
-    # The project has no homepage (1.0).
-    ("url-homepage-missing", None),
-    # An id would be a reverse-DNS name too (1.0).
-    ("developer-id-missing", None),
-    # developer_name stays for 0.16, which reads nothing else (1.0).
-    ("developer-name-tag-deprecated", None),
-    # The developer element is for 1.0 (0.16).
-    ("unknown-tag", "developer"),
-}
-ARGS = None
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 
 
 def run(command, **kwargs):
@@ -249,10 +239,15 @@ class DebianPackageTest(unittest.TestCase):
         # The source package too: only its checks read debian/copyright as
         # the machine-readable format and hold it against the files.
         with tempfile.TemporaryDirectory() as other:
-            tree = os.path.join(other, "kelvaron-" + ARGS.version)
-            package_build.export_tree(ARGS.source, tree)
-            run_checked(["dpkg-source", "--build", os.path.basename(tree)], cwd=other)
-            source = package_build.built_file(other, "kelvaron_*.dsc")
+            source = run_checked([os.path.join(ARGS.source, "tools", "source_package"),
+                                  other]).strip()
+            # Its tarball unpacks into kelvaron-VERSION, whatever the clone's
+            # folder is called.
+            tarball = package_build.built_file(other, "kelvaron_*.tar.xz")
+            tops = {name.split("/", 1)[0]
+                    for name in run_checked(["tar", "-tf", tarball]).splitlines()}
+            self.assertEqual(tops, {"kelvaron-" + ARGS.version},
+                             f"expected the tarball's top folder kelvaron-{ARGS.version}")
             for target in (self.changes, self.deb, source):
                 with self.subTest(target=os.path.basename(target)):
                     tags = lintian_tags(target)
@@ -287,20 +282,10 @@ class DebianPackageTest(unittest.TestCase):
         return self.unpacked(in_usr(ARGS.datarootdir, "metainfo", "kelvaron.metainfo.xml"))
 
     def test_metainfo_validates(self):
-        done = run(["appstreamcli", "validate", "--no-net", "--pedantic", self.metainfo()])
-        lines = [line for line in done.stdout.splitlines() if re.match(r"[EWIP]: ", line)]
-        unexcused = []
-        for line in lines:
-            issue = re.match(r"[EWIP]: [^:\s]+:[^:\s]+: (\S+)(?: (.*))?$", line)
-            if not issue or not ({(issue[1], None), issue.groups()} & ALLOWED_APPSTREAM_ISSUES):
-                unexcused.append(line)
-        allowed = sorted(tag for tag, _ in ALLOWED_APPSTREAM_ISSUES)
-        self.assertEqual(unexcused, [], f"expected nothing but {allowed}, got:\n{done.stdout}")
-        self.assertTrue(lines or "Validation was successful" in done.stdout,
-                        f"expected appstreamcli to report on the file, got status "
-                        f"{done.returncode}:\n{done.stdout}{done.stderr}")
-        self.assertNotIn("rror", done.stderr, f"expected appstreamcli to read the file, got "
-                                              f"status {done.returncode}:\n{done.stderr}")
+        unexcused, report = metainfo_test.unexcused_issues(
+            ["appstreamcli", "validate", "--no-net", "--pedantic", self.metainfo()])
+        allowed = sorted(tag for tag, _ in metainfo_test.ALLOWED_APPSTREAM_ISSUES)
+        self.assertEqual(unexcused, [], f"expected nothing but {allowed}, got {report}")
 
     def test_metainfo_agrees_with_the_package(self):
         component = ElementTree.parse(self.metainfo()).getroot()
@@ -376,8 +361,14 @@ class DebianPackageTest(unittest.TestCase):
                 self.assertTrue(os.path.exists(self.unpacked(path.lstrip("/"))),
                                 f"expected the package to hold {path}")
                 self.assertIn(path, done.stdout, f"expected FILES to name {path}")
+        # mandoc, another reader of manual pages, finds nothing to say either
+        # (its date among them: a date it cannot parse it shows verbatim).
         with gzip.open(page, "rt", encoding="utf-8") as text:
-            header = next(line for line in text if line.startswith(".TH"))
+            source = text.read()
+        linted = run(["mandoc", "-Tlint"], input=source)
+        self.assertEqual((linted.returncode, linted.stdout + linted.stderr), (0, ""),
+                         "expected mandoc -Tlint to find nothing in the manual page")
+        header = next(line for line in source.splitlines() if line.startswith(".TH"))
         self.assertIn(f'"Kelvaron {ARGS.version}"', header,
                       f"expected the version {ARGS.version} in the header, got {header!r}")
 
@@ -447,8 +438,17 @@ class DebianPackageTest(unittest.TestCase):
         listing = run_checked(["ctest", "-N"], cwd=os.path.dirname(caches[0]))
         self.assertRegex(listing, r"(?m)^Total Tests: 0$", f"expected no test, got:\n{listing}")
         with open(os.path.join(ARGS.package, "build.log"), encoding="utf-8") as text:
-            compiles = [line for line in text if re.search(r"\s-c\s", line)]
+            log = text.readlines()
+        compiles = [line for line in log if re.search(r"\s-c\s", line)]
         self.assertTrue(compiles, "expected the build log to show the compiler's command lines")
+        links = [line for line in log if "-Wl," in line and line not in compiles]
+        self.assertTrue(links, "expected the build log to show the linker's command lines")
+        # dpkg-buildflags's LDFLAGS carry relro and now, which the game's own
+        # hardening then leaves alone: each once on a link line.
+        for line in links:
+            for flag in ("-Wl,-z,relro", "-Wl,-z,now"):
+                with self.subTest(link=line[-60:].strip(), flag=flag):
+                    self.assertEqual(line.split().count(flag), 1, f"expected {flag} once")
         # The flags the package's rules ask dpkg-buildflags for; debhelper
         # hands the preprocessor's to the C++ compiler too.
         env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")
@@ -509,17 +509,6 @@ class DebianPackageTest(unittest.TestCase):
         self.assertNotIn("data folder", done.stderr, "expected the launcher to find the data")
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--package", required=True, help="the folder package_build.py built in")
-    parser.add_argument("--source", required=True, help="the git checkout it was built from")
-    parser.add_argument("--version", required=True)
-    for name in ("programdir", "datadir", "mandir", "docdir", "datarootdir"):
-        parser.add_argument(f"--{name}", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__, ("package", "source", "version", "programdir", "datadir", "mandir",
+                            "docdir", "datarootdir"))

@@ -11,17 +11,16 @@ clone's .git must be left exactly as it was.
 
 Usage: export_test.py --source SOURCE_DIR
 """
-import argparse
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 
 import package_build
+import rig
 
 LIMIT = 120
-ARGS = None
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 
 
 def make_clone(clone):
@@ -112,13 +111,5 @@ class ExportTest(unittest.TestCase):
                 package_build.export_tree(root, os.path.join(root, "export"))
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--source", required=True, help="the git checkout to clone")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__, ("source",))

@@ -5,29 +5,32 @@
 Installs the game five ways: unpacked from the Debian package (the install
 tests' shared fixture), into a prefix, through DESTDIR, into a prefix that
 is then moved and reached through a symbolic link, and by hand as the README
-says (the release preset built in an export of the tree, installed into
-~/.local of a fresh home with Debian's /etc/skel files). Each installed
+says (the release preset built in an export of the tree, the fixture
+install.release_build, installed into ~/.local of a fresh home with
+Debian's /etc/skel files). Each installed
 launcher is started through the harness (tests/support/rig) from an empty folder,
 on one private X server, in a pty of its own (the ~/.local one through a
 login shell, by the name the desktop entry gives, as a desktop session
 would); the test checks that the textures load (no message box), the window
 comes up full screen, "q" ends the game with the whole quit report, and a
-key on the terminal ends the process with status 0. The hand install is
-then removed as the README says, leaving nothing of the game behind.
+key on the terminal ends the process with status 0; each with the
+variable in which the launcher tells the program that its data is missing
+left set in the player's environment, which the launcher must clear. The
+hand install is then removed as the README says, leaving nothing of the
+game behind, and two hand installs must give the same files.
 
 Also checks where the launcher lands for each kind of prefix, and that a
 login shell's PATH holds the games folders for a normal user and not for
 root.
 
-Usage: installed_game_test.py --build BUILD_DIR --package PACKAGE_DIR --source SOURCE_DIR
+Usage: installed_game_test.py --build BUILD_DIR --release-build RELEASE_DIR
+           --package PACKAGE_DIR --source SOURCE_DIR --data-missing-variable NAME
 """
-import argparse
 import functools
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
@@ -38,15 +41,23 @@ import rig
 # stalling it; none of them measures speed.
 STEP_LIMIT = 60
 BUILD_LIMIT = 600
+GZIP_NAME = 0x08  # FNAME in a gzip header's flags: the original file's name follows
 
-ARGS = None
-RELEASE_BUILD = None  # the README's build by hand, made once for every test here
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 # What a GL client needs of the test's X server, and the renderer's threads
 # as the rig holds them in a game, as NAME=value.
 X_CLIENT_ENVIRONMENT = []
 
 
 run_checked = functools.partial(package_build.run_checked, limit=STEP_LIMIT)
+
+
+def left_data_missing():
+    """(name, value) of the variable in which the launcher tells the program
+    that the data folder is missing, as a player's environment may hold it
+    from another session or a script: the launcher must set it afresh, so
+    the game plays with its data present."""
+    return ARGS.data_missing_variable, "/nowhere/kelvaron-data"
 
 
 def fresh_home(root):
@@ -110,17 +121,6 @@ def install_then_move(root):
     return started_directly(link)
 
 
-def build_release_preset(root):
-    """The README's build by hand, in an export of the tree, at idle
-    priority; returns its build folder."""
-    tree = os.path.join(root, "kelvaron")
-    package_build.export_tree(ARGS.source, tree)
-    run_checked(["cmake", "--preset", "release"], cwd=tree, limit=BUILD_LIMIT)
-    run_checked(["cmake", "--build", "--preset", "release", "-j", "4"], cwd=tree,
-                limit=BUILD_LIMIT, preexec_fn=package_build.at_idle_priority)
-    return os.path.join(tree, "build", "release")
-
-
 def desktop_exec(entry):
     with open(entry, encoding="utf-8") as text:
         keys = dict(line.rstrip("\n").split("=", 1) for line in text if "=" in line)
@@ -132,7 +132,7 @@ def install_by_hand_into_home(root):
     started by a login shell running the desktop entry's Exec line."""
     home = fresh_home(root)
     local = os.path.join(home, ".local")
-    run_checked(["cmake", "--install", RELEASE_BUILD, "--prefix", local])
+    run_checked(["cmake", "--install", ARGS.release_build, "--prefix", local])
     found = run_checked(login_shell(home, "command -v kelvaron")).strip()
     expected = os.path.join(local, "bin", "kelvaron")
     if found != expected:
@@ -140,7 +140,9 @@ def install_by_hand_into_home(root):
                              f"got {found!r}")
     entry = desktop_exec(os.path.join(local, "share", "applications", "kelvaron.desktop"))
     # The login shell execs the launcher, which execs the game: one process.
-    return found, (shutil.which("bash"), clean_environment(home, X_CLIENT_ENVIRONMENT),
+    left = "=".join(left_data_missing())
+    return found, (shutil.which("bash"),
+                   clean_environment(home, [*X_CLIENT_ENVIRONMENT, left]),
                    ["--login", "-c", f"exec {entry}"])
 
 
@@ -175,6 +177,23 @@ def files_and_game_folders(top):
     return sorted(files), sorted(folders)
 
 
+def installed_files(top):
+    """Every file below top, relative to it, with its mode and contents (a
+    symbolic link's target for its contents)."""
+    found = {}
+    for folder, _, names in os.walk(top):
+        for name in names:
+            path = os.path.join(folder, name)
+            mode = os.lstat(path).st_mode
+            if os.path.islink(path):
+                contents = os.readlink(path).encode()
+            else:
+                with open(path, "rb") as data:
+                    contents = data.read()
+            found[os.path.relpath(path, top)] = (mode, contents)
+    return found
+
+
 def tree_listing(top):
     """Every folder and file below top, relative to it; folders end in /."""
     listing = []
@@ -198,9 +217,6 @@ def readme_block(word):
 class InstalledGameTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        global RELEASE_BUILD
-        cls.work = tempfile.TemporaryDirectory()
-        RELEASE_BUILD = build_release_preset(cls.work.name)
         cls.x_server = rig.XServer(1024, 768)
         X_CLIENT_ENVIRONMENT[:] = [f"{name}={value}" for name, value
                                    in cls.x_server.environment(
@@ -209,7 +225,6 @@ class InstalledGameTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.x_server.stop()
-        cls.work.cleanup()
 
     def play_and_quit(self, start, root):
         binary, wrapper, args = start
@@ -217,6 +232,7 @@ class InstalledGameTest(unittest.TestCase):
         os.makedirs(elsewhere, exist_ok=True)
         errors = os.path.join(root, "stderr.txt")
         with rig.start_game(binary, cwd=elsewhere, wrapper=wrapper, args=args,
+                            env=dict([left_data_missing()]),
                             x_server=self.x_server, stderr=errors) as game:
             try:
                 game.window()  # full screen only once both textures are loaded
@@ -257,13 +273,13 @@ class InstalledGameTest(unittest.TestCase):
                     os.makedirs(os.path.dirname(os.path.join(local, path)), exist_ok=True)
                     open(os.path.join(local, path), "w", encoding="utf-8").close()
                 kept = tree_listing(local)
-                run_checked(["cmake", "--install", RELEASE_BUILD, "--prefix", local])
+                run_checked(["cmake", "--install", ARGS.release_build, "--prefix", local])
                 files, folders = files_and_game_folders(local)
                 self.assertTrue(files and folders, f"expected the game installed in {local}, "
                                                    f"got the files {files} and the folders "
                                                    f"{folders}")
                 run_checked([*clean_environment(home), "bash", "-e", "-o", "pipefail", "-c",
-                             removal], cwd=os.path.dirname(os.path.dirname(RELEASE_BUILD)))
+                             removal], cwd=os.path.dirname(os.path.dirname(ARGS.release_build)))
                 self.assertEqual(tree_listing(local), kept,
                                  f"expected {local} as it was before the install")
                 # A kelvaron installed elsewhere (a package) may still be found.
@@ -272,6 +288,28 @@ class InstalledGameTest(unittest.TestCase):
                 self.assertFalse(found.stdout.startswith(local + os.sep),
                                  f"expected a login shell to find no kelvaron in {local}, got "
                                  f"{found.stdout!r}")
+
+    def test_hand_install_is_reproducible(self):
+        # Two installs of the README's build give the same files. Each writes
+        # the manual page afresh and compresses it, which must leave out the
+        # page's name and time stamp (gzip -n), as Debian's build does for the
+        # package; checked in the header itself, since two installs within
+        # one second would share the time stamp.
+        trees = []
+        with tempfile.TemporaryDirectory() as root:
+            for name in ("first", "second"):
+                stage = os.path.join(root, name)
+                run_checked(["cmake", "--install", ARGS.release_build, "--prefix", "/usr/local"],
+                            env=dict(os.environ, DESTDIR=stage))
+                trees.append(installed_files(stage))
+            self.assertEqual(trees[0], trees[1], "expected two hand installs to be the same")
+        compressed = [path for path in trees[0] if path.endswith(".gz")]
+        self.assertTrue(compressed, f"expected a compressed manual page, got {sorted(trees[0])}")
+        for path in compressed:
+            header = trees[0][path][1][:8]
+            with self.subTest(file=path):
+                self.assertEqual((header[3] & GZIP_NAME, header[4:8]), (0, bytes(4)),
+                                 "expected no file name and no time stamp in the gzip header")
 
     def test_launcher_without_its_data_or_program(self):
         # The program judges its command line: the usage, the version and a
@@ -328,12 +366,12 @@ class InstalledGameTest(unittest.TestCase):
     def test_tools_play_without_assets_says_what_is_missing(self):
         # In the tree the README's build by hand was made in, so nothing is
         # built again; its assets/ taken away for the test's length.
-        tree = os.path.dirname(os.path.dirname(RELEASE_BUILD))
+        tree = os.path.dirname(os.path.dirname(ARGS.release_build))
         assets = os.path.join(tree, "assets")
         os.rename(assets, assets + ".away")
         self.addCleanup(os.rename, assets + ".away", assets)
         env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
-        program = os.path.join(RELEASE_BUILD, "src", "shell", "kelvaron")
+        program = os.path.join(ARGS.release_build, "src", "shell", "kelvaron")
         usage = run_checked([program, "--help"])
         no_data = f"kelvaron: the game data folder {assets} is missing\n"
         # the arguments, status, what standard output ends with, and standard
@@ -399,15 +437,6 @@ class InstalledGameTest(unittest.TestCase):
                                      f"of {name}'s login shell, got {path}")
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True, help="the configured and built build folder")
-    parser.add_argument("--package", required=True, help="the folder package_build.py built in")
-    parser.add_argument("--source", required=True, help="the git checkout, for its export")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__, ("build", "release_build", "package", "source",
+                            "data_missing_variable"))

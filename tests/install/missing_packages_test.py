@@ -13,20 +13,19 @@ before building anything.
 
 Usage: missing_packages_test.py --source SOURCE_DIR
 """
-import argparse
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
 import package_build
+import rig
 
 LIMIT = 120  # seconds a script may take to give up, before the test gives up on it
 STATUS = "/var/lib/dpkg/status"
-ARGS = None
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 
 # Which script runs, which packages it finds missing, and which of the lists
 # in tools/packages.sh it installs from.
@@ -142,13 +141,5 @@ class MissingPackagesTest(unittest.TestCase):
                              "expected the script to stop before building anything")
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--source", required=True, help="the tree whose tools/ to run")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__, ("source",))

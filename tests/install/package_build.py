@@ -5,11 +5,22 @@
 The tree is exported as git would hand it to a clean clone (tracked files
 only, with any edits not yet committed), into a folder of its own, and
 dpkg-buildpackage runs there; its results land beside the export, never
-beside the checkout. The install tests share one such build: CTest runs this
-script as their fixture, and the check build (package_check_build_test.py),
-the second build of the reproducibility check, imports it.
+beside the checkout. The install tests share two such builds, each made by
+this script as a CTest fixture: with nocheck (install.package_build) and
+with its unit tests (--check, install.package_check_build). So is the
+README's build by hand that the installed-game tests install
+(--release, install.release_build).
 
-Usage: package_build.py --source SOURCE_DIR --out OUT_DIR
+The check build is also the second one of the reproducibility check
+(install.package_reproducible): beside the tests it runs, it differs from
+the shared build in what a build may pick up by accident: the path it runs
+in, the files' own times (later than the changelog's date, as in any
+checkout made after it was written) and, where the tests run as root, the
+user: it runs as nobody, which also shows that the build needs no root
+(Rules-Requires-Root); and lintian is not on its PATH, as on a build
+daemon. Its .debs and its log are kept in OUT_DIR for the comparison.
+
+Usage: package_build.py --source SOURCE_DIR --out OUT_DIR [--check | --release]
 """
 import argparse
 import contextlib
@@ -18,6 +29,8 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
+import time
 
 LIMIT = 600  # seconds one export or package build may take before it is given up on
 NOBODY = 65534  # Debian's unprivileged user and group: a normal user, as root sees one
@@ -180,12 +193,63 @@ def export_and_build(source, out):
     return tree
 
 
+def build_elsewhere(source, out):
+    """The check build of an export of source, made away from out, whose
+    .debs and build.log it receives; returns the log."""
+    if os.path.exists(out):
+        shutil.rmtree(out)
+    os.makedirs(out)
+    user = NOBODY if os.geteuid() == 0 else None
+    with tempfile.TemporaryDirectory() as other:
+        os.chmod(other, 0o755)  # nobody must reach the tree
+        tree = os.path.join(other, "elsewhere", "kelvaron")
+        export_tree(source, tree)
+        epoch = changelog_timestamp(tree)
+        later = (int(epoch) + int(time.time())) // 2
+        for folder, _, names in os.walk(tree):
+            for name in names:
+                os.utime(os.path.join(folder, name), (later, later), follow_symlinks=False)
+        # Nor does it see lintian, as on a build daemon: what the package
+        # holds must not depend on the builder's tools.
+        path = path_without(os.path.join(other, "path"), "lintian")
+        log = build_package(tree, epoch, user=user, check=True, path=path)
+        for deb in glob.glob(os.path.join(other, "elsewhere", "*.deb")):
+            shutil.copy(deb, out)
+    with open(os.path.join(out, "build.log"), "w", encoding="utf-8") as text:
+        text.write(log)
+    return log
+
+
+def build_release_preset(source, out):
+    """The README's build by hand (the release preset) in a fresh export of
+    source at out/kelvaron, at idle priority; returns its build folder."""
+    if os.path.exists(out):
+        shutil.rmtree(out)
+    tree = os.path.join(out, "kelvaron")
+    export_tree(source, tree)
+    run_checked(["cmake", "--preset", "release"], cwd=tree)
+    run_checked(["cmake", "--build", "--preset", "release", "-j", "4"], cwd=tree,
+                preexec_fn=at_idle_priority)
+    return os.path.join(tree, "build", "release")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True, help="the git checkout to build from")
     parser.add_argument("--out", required=True, help="the folder that receives the build")
+    kind = parser.add_mutually_exclusive_group()
+    kind.add_argument("--check", action="store_true",
+                      help="the check build, elsewhere, with the unit tests")
+    kind.add_argument("--release", action="store_true",
+                      help="no package: the README's build by hand, in OUT_DIR/kelvaron")
     args = parser.parse_args()
-    export_and_build(args.source, args.out)
+    if args.release:
+        print(f"built {build_release_preset(args.source, args.out)}")
+        return
+    if args.check:
+        build_elsewhere(args.source, args.out)
+    else:
+        export_and_build(args.source, args.out)
     print(f"built {built_file(args.out, 'kelvaron_*.deb')}")
 
 

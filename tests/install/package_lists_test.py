@@ -19,7 +19,6 @@ package must own it, or depend on the package that does.
 
 Usage: package_lists_test.py --source SOURCE_DIR
 """
-import argparse
 import ast
 import glob
 import importlib.util
@@ -30,8 +29,10 @@ import subprocess
 import sys
 import unittest
 
+import rig
+
 LIMIT = 60  # seconds any one tool may take
-ARGS = None
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 
 # Shell words that are no program of a package: the shell's own.
 SHELL_WORDS = {"cd", "echo", "printf", "read", "set", "shift", "source", "local", "return",
@@ -262,6 +263,12 @@ def owners(paths):
     return found
 
 
+def summaries(packages):
+    """Each installed package's one-line description, in one question."""
+    done = run(["dpkg-query", "-W", "-f=${Package}\\t${binary:Summary}\\n", *sorted(packages)])
+    return dict(line.split("\t", 1) for line in done.stdout.splitlines() if "\t" in line)
+
+
 def depends(package):
     done = run(["dpkg-query", "-W", "-f=${Depends},${Pre-Depends}", package])
     return {re.sub(r"[\s(:].*", "", item.strip()) for item in done.stdout.split(",")
@@ -287,6 +294,20 @@ class PackageListsTest(unittest.TestCase):
                     self.assertTrue(package in debian, f"{said} Build-Depends")
                 else:
                     self.assertTrue(package in play | test, f"{said} TEST_PACKAGES")
+
+    def test_no_list_names_a_transitional_package(self):
+        # A transitional package only pulls in its successor, and goes from
+        # the archive some day: Debian 12 describes freeglut3-dev as a
+        # "Tranisitonal package", Debian 13 as a "transitional package".
+        play, test, table = lists()
+        named = play | test | set(table.values()) | build_depends()
+        found = summaries(named)
+        self.assertIn("dpkg", found, f"expected dpkg-query to describe dpkg, got {found}")
+        for package, summary in sorted(found.items()):
+            with self.subTest(package=package):
+                self.assertNotRegex(summary, r"(?i)\btran\w+nal\b|\bdummy\b",
+                                    f"expected {package} to be a real package, got its "
+                                    f"description {summary!r}: name its successor instead")
 
     def test_the_table_says_where_each_program_comes_from(self):
         _, _, table = lists()
@@ -321,13 +342,5 @@ class PackageListsTest(unittest.TestCase):
                                 f"on), got it from {sorted(got) or 'no package'}")
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--source", required=True, help="the git checkout whose lists to check")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__, ("source",))

@@ -1,22 +1,21 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """The Debian package is reproducible: the shared build (package_build.py,
-nocheck) and the check build (package_check_build_test.py, elsewhere, later
+nocheck) and the check build (package_build.py --check, elsewhere, later
 file times, as nobody where the tests run as root, with the unit tests run)
 give the same .debs byte for byte.
 
 Usage: package_reproducible_test.py --package PACKAGE_DIR --check-package CHECK_DIR
 """
-import argparse
 import functools
 import glob
 import os
-import sys
 import unittest
 
 import package_build
+import rig
 
-ARGS = None
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 
 run_checked = functools.partial(package_build.run_checked, limit=60)
 
@@ -52,15 +51,5 @@ class PackageReproducibleTest(unittest.TestCase):
                               listing_difference(first, second))
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--package", required=True, help="the folder package_build.py built in")
-    parser.add_argument("--check-package", required=True,
-                        help="the folder that received the check build's .debs")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__, ("package", "check_package"))

@@ -14,24 +14,23 @@ manual page's FILES names the paths of that very install.
 Usage: packager_build_test.py --source SOURCE_DIR --programdir DIR --datadir DIR
            --mandir DIR
 """
-import argparse
 import functools
 import gzip
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import unittest
 
 import package_build
+import rig
 
 BUILD_LIMIT = 600  # seconds a configure or build may take before it is given up on
 STEP_LIMIT = 60
 UNFINDABLE = ["-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
               "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON",
               "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON"]
-ARGS = None
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 
 run_checked = functools.partial(package_build.run_checked, limit=STEP_LIMIT)
 
@@ -74,13 +73,13 @@ class PackagerBuildTest(unittest.TestCase):
                             "-DCMAKE_INSTALL_PREFIX=/usr",
                             f"-DKELVARON_INSTALL_GAMESDIR={gamesdir}"], limit=BUILD_LIMIT)
 
-    def test_no_test_is_configured(self):
+    def test_builds_without_tests_and_installs_where_told(self):
+        # One case, so that its one build serves both questions when it runs
+        # alone: what the build configured, then each install of it.
         listing = run_checked(["ctest", "-N"], cwd=self.build)
         self.assertRegex(listing, r"(?m)^Total Tests: 0$", f"expected no test, got:\n{listing}")
         program = os.path.join(self.build, "src", "shell", "kelvaron")
         self.assertTrue(os.access(program, os.X_OK), f"expected the game built at {program}")
-
-    def test_launcher_folder_and_manual_page_follow_the_install(self):
         env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
         for gamesdir, prefix, launcher_dir, empty_dir in INSTALLS:
             with self.subTest(gamesdir=gamesdir, prefix=prefix), \
@@ -115,15 +114,5 @@ class PackagerBuildTest(unittest.TestCase):
                               f"{done.returncode}:\n{done.stdout}{done.stderr}")
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--source", required=True, help="the source tree")
-    for name in ("programdir", "datadir", "mandir"):
-        parser.add_argument(f"--{name}", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__, ("source", "programdir", "datadir", "mandir"))

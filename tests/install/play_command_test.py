@@ -15,10 +15,8 @@ build takes the four ctest slots the test claims.
 
 Usage: play_command_test.py --source SOURCE_DIR
 """
-import argparse
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 
@@ -27,7 +25,7 @@ import rig
 
 BUILD_LIMIT = 600  # seconds the build may take before the window is given up on
 JOBS = "4"
-ARGS = None
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 
 
 def missing_play_packages():
@@ -80,13 +78,5 @@ class PlayCommandTest(unittest.TestCase):
                          "expected nothing on standard error but the seed's line")
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--source", required=True, help="the git checkout, for its export")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_tests(__doc__, ("source",))

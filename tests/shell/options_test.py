@@ -146,7 +146,11 @@ class Options(unittest.TestCase):
                                 f"expected only GLUT on standard error, got {done.stderr!r}")
 
     def test_the_manual_page_documents_the_options_and_the_installed_files(self):
-        env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
+        # man-db's seccomp sandbox refuses what a wrapper preloaded into the
+        # build may ask of the kernel (libfaketime's semaphore, under
+        # reprotest's time variation), and man then fails: the page is ours
+        # and trusted, so it renders without the sandbox.
+        env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MAN_DISABLE_SECCOMP="1")
         done = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", options.manual],
                               capture_output=True, text=True, env=env, timeout=LIMIT)
         self.assertEqual((done.returncode, done.stderr), (0, ""),

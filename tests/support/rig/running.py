@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-"""The main of every test script: the paths from its command line in
-`options`, then unittest with the rest of the command line."""
+"""The main of every test script: the paths and values from its command
+line in `options`, then unittest with the rest of the command line."""
 
 import argparse
 import os
@@ -13,15 +13,21 @@ import unittest
 # same object all along, so `from rig import options` sees them too.
 options = argparse.Namespace(game=None, assets=None, seed_tool=None, artifacts=None)
 
+# What a script that runs the game is given: the game, the folder of its
+# textures and the seed tool (tests/support/maze_for_seed).
+GAME_OPTIONS = ("game", "assets", "seed_tool")
 
-def run_tests(doc):
-    """Reads --game, --assets, --seed-tool and --artifacts into options and
-    hands the rest (test names) to unittest."""
+
+def run_tests(doc, required=GAME_OPTIONS, optional=("artifacts",)):
+    """Reads the options named (--seed-tool for seed_tool) into options,
+    each of `required` as it must be given, and hands the rest (test names)
+    to unittest. A script that does not run the game names its own, as the
+    install tests do (--source, --package, ...); --artifacts is the folder
+    for pictures and logs to keep, if any."""
     parser = argparse.ArgumentParser(description=doc.splitlines()[0])
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
-    parser.add_argument("--seed-tool", required=True)
-    parser.add_argument("--artifacts")
+    for name in (*required, *optional):
+        parser.add_argument("--" + name.replace("_", "-"), dest=name,
+                            required=name in required)
     _, rest = parser.parse_known_args(namespace=options)
     unittest.main(module="__main__", argv=[sys.argv[0], "-v", *rest])
 

@@ -4,16 +4,17 @@
 finding and name it, pass a clean file with whatever options this cppcheck
 takes, and fail when cppcheck cannot run at all.
 
-Usage: check_style_test.py CHECK_STYLE
+Usage: cppcheck_check_test.py --check CHECK_STYLE
 """
 import json
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 
-CHECK = None
+import rig
+
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 
 CLEAN = "int main(void)\n{\n    int cells[4] = {0, 0, 0, 0};\n    return cells[3];\n}\n"
 OUT_OF_BOUNDS = "int main(void)\n{\n    int cells[4] = {0, 0, 0, 0};\n    return cells[4];\n}\n"
@@ -39,11 +40,11 @@ def project(folder, source):
 
 
 class CppcheckCheck(unittest.TestCase):
-    def test_cases(self):
+    def test_findings_fail_and_clean_files_pass(self):
         for name, source, status, said in CASES:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 project(folder, source)
-                done = subprocess.run([CHECK, "cppcheck", folder], capture_output=True,
+                done = subprocess.run([ARGS.check, "cppcheck", folder], capture_output=True,
                                       text=True, timeout=120)
                 output = done.stdout + done.stderr
                 self.assertEqual(done.returncode, status,
@@ -53,5 +54,4 @@ class CppcheckCheck(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    CHECK = sys.argv.pop(1)
-    unittest.main()
+    rig.run_tests(__doc__, ("check",))

@@ -3,15 +3,16 @@
 """check_licence on a small repository of files of every kind, right and
 wrong: it must name exactly the files at fault.
 
-Usage: check_licence_test.py CHECK_LICENCE
+Usage: licence_check_test.py --check CHECK_LICENCE
 """
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 
-CHECK = None
+import rig
+
+ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 LINE = "SPDX-License-Identifier: MIT"
 
 # Path, content, and whether check_licence must name the file.
@@ -55,7 +56,7 @@ FILES = [
 
 
 def run_check(root):
-    return subprocess.run([CHECK, root], capture_output=True, text=True, timeout=60)
+    return subprocess.run([ARGS.check, root], capture_output=True, text=True, timeout=60)
 
 
 class CheckLicenceTest(unittest.TestCase):
@@ -97,5 +98,4 @@ class CheckLicenceTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    CHECK = sys.argv[1]
-    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[2:]])
+    rig.run_tests(__doc__, ("check",))

@@ -37,7 +37,7 @@ from .report import (LOADED, LOADING, SEPARATOR, after_report, check_report, rep
                      report_complete, report_of, report_problems)
 from .running import (artifact_path, keep_file, keep_picture, options, run_tests,
                       texture_folder)
-from .traced import Scene, Traced, differences, marked, trace_scene
+from .traced import Scene, Traced, differences, marked, sphere_pixels, trace_scene
 from .shell import Shell, settings_from_stty
 from .seeds import (CELL_OPEN, CELL_WALL, DIRECTIONS, MAZE_SIZE, OPPOSITE,
                     distances_from, is_open, maze_for_seed, open_directions,
@@ -56,7 +56,7 @@ __all__ = [
     "CELL_OPEN", "CELL_WALL", "DIRECTIONS", "MAZE_SIZE", "OPPOSITE", "distances_from",
     "is_open", "maze_for_seed", "open_directions", "parse_seed_tool", "shortest_route",
     "Shell", "settings_from_stty",
-    "Scene", "Traced", "differences", "marked", "trace_scene",
+    "Scene", "Traced", "differences", "marked", "sphere_pixels", "trace_scene",
     "DEFAULT_TIMEOUT", "RigError", "wait_until",
     "TwoMonitors", "XServer",
 ]

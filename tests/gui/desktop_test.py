@@ -28,7 +28,9 @@ ICON_SIZES = [16, 32, 48, 64]
 # twenty repeats. It is the key's hold, not a wait for anything.
 ESC_HOLD = 1.2
 REPEAT_DELAY, REPEAT_RATE = 200, 25
-PPOSITION = 1 << 2  # WM_NORMAL_HINTS: the program asked for its position
+# WM_NORMAL_HINTS's flags: the program asked for its position, and for the
+# least and the most size a window manager may give it.
+PPOSITION, PMINSIZE, PMAXSIZE = 1 << 2, 1 << 4, 1 << 5
 # Where the box's OK button sits, at 96 dpi: centred, its middle this far
 # above the box's bottom edge (the margin and half the button).
 OK_ABOVE_BOTTOM = 16 + 26 // 2
@@ -207,6 +209,14 @@ class Identity(OnDesktop):
                 self.assertTrue(hints and hints.flags & PPOSITION,
                                 f"expected PPosition in WM_NORMAL_HINTS, "
                                 f"flags {hints and hints.flags}")
+                # A dialog of fixed size: a window manager offers no resize
+                # only when the least and the most size are both its own.
+                size = tuple(screen.geometry(box)[2:])
+                self.assertEqual(
+                    (hints.flags & (PMINSIZE | PMAXSIZE), (hints.min_width, hints.min_height),
+                     (hints.max_width, hints.max_height)),
+                    (PMINSIZE | PMAXSIZE, size, size),
+                    "expected PMinSize and PMaxSize in WM_NORMAL_HINTS, both the box's size")
                 name = screen.window(box).get_full_property(screen.atom("_NET_WM_NAME"),
                                                             X.AnyPropertyType)
                 self.assertEqual((name and screen.connection.get_atom_name(name.property_type),

@@ -27,6 +27,9 @@ GREEN = (0, 255, 0)
 BRIGHTNESS = {"top": 0.964, "front": 0.670, "right": 0.641, "left": 0.230}
 TOLERANCE = 4  # levels of 255: rounding in the rasteriser
 MIN_PIXELS = 200  # a face kind counts as seen with at least this many pixels
+# The goal's lit side: where a white surface would show at least half its
+# brightness under the light.
+GOAL_LIT_SIDE = 0.5
 
 # Four texels each, every one different, so that the blend across a face
 # (linear filtering) and across its edges (repeating) shows in the picture.
@@ -207,17 +210,33 @@ class Picture(unittest.TestCase):
 
     @rig.case("black_goal", timeout=300)
     def test_the_goal_is_an_opaque_black_ball(self):
-        # Standing next to the goal, it is in view below and ahead of the ball.
+        # Standing next to the goal, it is in view below and ahead of the
+        # ball. Its own pixels are judged, where the scene puts it: black on
+        # the side the light falls on as well, where any colour at all of
+        # the goal's would show brightest.
         with rig.start_game(rig.options.game, cwd=self.folder) as game:
             game.window()
             route = rig.shortest_route(game.read_maze(), game.where(), game.goal())
             for direction in route[:-1]:
                 self.assertTrue(game.step(direction))
             picture = game.screenshot()
+            state = game.state()
+            scene = rig.Scene(game.read_maze(), (state.player_x, state.player_z),
+                              (state.step_x, state.step_z), game.goal(),
+                              rig.solid_image(4, 4, WHITE), rig.solid_image(4, 4, GREEN))
+            window = game.window_geometry()
             rig.keep_picture(picture, "picture_goal.png")
-        black = pixels_near(picture, (0, 0, 0))
-        self.assertGreater(black, MIN_PIXELS,
-                           f"expected the black goal beside the ball, got {black} black pixels")
+        goal = rig.sphere_pixels(scene, window[2], window[3], "goal")
+        lit_side = [pixel for pixel in goal if pixel[2] >= GOAL_LIT_SIDE]
+        self.assertGreater(len(goal), MIN_PIXELS,
+                           f"expected the goal in view at {scene.goal}, got {len(goal)} pixels")
+        self.assertGreater(len(lit_side), MIN_PIXELS,
+                           f"expected the goal's lit side in view, got {len(lit_side)} pixels")
+        off = [(x, y, picture.pixel(window[0] + x, window[1] + y)) for x, y, _ in goal
+               if not near(picture.pixel(window[0] + x, window[1] + y), (0, 0, 0))]
+        self.assertEqual(len(off), 0,
+                         f"expected the goal black, its lit side too; got {len(off)} of its "
+                         f"{len(goal)} pixels otherwise, e.g. (x, y, got) {off[:5]}")
 
 
 if __name__ == "__main__":

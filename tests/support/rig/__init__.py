@@ -38,7 +38,7 @@ from .report import (LOADED, LOADING, SEPARATOR, after_report, check_report, rep
 from .running import (artifact_path, keep_file, keep_picture, options, run_tests,
                       texture_folder)
 from .timings import key_wait_seconds, key_wait_timings
-from .traced import Scene, Traced, differences, marked, trace_scene
+from .traced import Scene, Traced, differences, marked, sphere_pixels, trace_scene
 from .shell import Shell, settings_from_stty
 from .seeds import (CELL_OPEN, CELL_WALL, DIRECTIONS, MAZE_SIZE, OPPOSITE,
                     distances_from, is_open, maze_for_seed, open_directions,
@@ -58,7 +58,7 @@ __all__ = [
     "is_open", "maze_for_seed", "open_directions", "parse_seed_tool", "shortest_route",
     "Shell", "settings_from_stty",
     "key_wait_seconds", "key_wait_timings",
-    "Scene", "Traced", "differences", "marked", "trace_scene",
+    "Scene", "Traced", "differences", "marked", "sphere_pixels", "trace_scene",
     "DEFAULT_TIMEOUT", "RigError", "wait_until",
     "TwoMonitors", "XServer",
 ]

@@ -180,7 +180,10 @@ class Desktop:
 
     def pointer_to(self, window, x, y):
         """The pointer to (x, y) inside `window`, through XTEST."""
-        left, top, _, _ = self.geometry(window)
+        place = self.geometry(window)
+        if place is None:
+            raise RigError(f"pointer_to: window {getattr(window, 'id', window):#x} is gone")
+        left, top, _, _ = place
         xtest.fake_input(self.connection, X.MotionNotify, x=left + x, y=top + y)
         self.connection.sync()
 

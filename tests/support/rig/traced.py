@@ -88,6 +88,14 @@ class _Tracer:
         in_eye = (_dot(self.side, normal), _dot(self.up, normal), -_dot(self.forward, normal))
         return min(1.0, AMBIENT + DIFFUSE * max(0.0, _dot(in_eye, self.light)))
 
+    def project(self, point):
+        """The window point (x, y) where `point` (world axes) is seen."""
+        v = tuple(p - e for p, e in zip(point, self.eye))
+        depth = _dot(v, self.forward)
+        across = _dot(v, self.side) / (depth * self.half_width)
+        up = _dot(v, self.up) / (depth * self.half_height)
+        return (across + 1.0) * self.width / 2, (1.0 - up) * self.height / 2, depth
+
     def ray(self, x, y):
         """The direction through window point (x, y), y counted from the top."""
         across = (2.0 * x / self.width - 1.0) * self.half_width
@@ -172,6 +180,38 @@ def trace_scene(scene, width, height):
             comparable[at] = (surface == corners[y][x] == corners[y][x + 1]
                               == corners[y + 1][x] == corners[y + 1][x + 1])
     return Traced(Image(width, height, rgb), comparable)
+
+
+def sphere_pixels(scene, width, height, name):
+    """[(x, y, brightness)] of the window's pixels that lie well inside the
+    sphere `name` ("ball" or "goal") where it shows, walls in front of it
+    left out, with the lit share of a white surface there (1 on its lit
+    side, AMBIENT on its unlit one). Only the square around the sphere's
+    projected centre is traced, so this is quick at any window size."""
+    tracer = _Tracer(scene, width, height)
+    centre_x, centre_y, depth = tracer.project(tracer.centres[name])
+    # The sphere's outline lies within this many pixels of its centre's
+    # image, seen from as close as the camera ever comes.
+    reach = 2 * RADIUS / (depth - RADIUS) / tracer.half_height * height / 2
+    columns = range(max(0, math.floor(centre_x - reach)), min(width, math.ceil(centre_x + reach)))
+    rows = range(max(0, math.floor(centre_y - reach)), min(height, math.ceil(centre_y + reach)))
+    seen = {(x, y): tracer.trace(x, y)[0] == (name,)
+            for y in range(rows.start, rows.stop + 1)
+            for x in range(columns.start, columns.stop + 1)}
+    found = []
+    for y in rows:
+        for x in columns:
+            if not all(seen[x + dx, y + dy] for dx in (0, 1) for dy in (0, 1)):
+                continue
+            point_x, point_y = x + 0.5, y + 0.5
+            if tracer.trace(point_x, point_y)[0] != (name,):
+                continue
+            d = tracer.ray(point_x, point_y)
+            t = tracer.hit_sphere(d, tracer.centres[name])
+            point = tuple(e + t * v for e, v in zip(tracer.eye, d))
+            normal = _normalise(tuple(p - c for p, c in zip(point, tracer.centres[name])))
+            found.append((x, y, tracer.brightness(normal)))
+    return found
 
 
 def differences(screen, window, traced, tolerance):

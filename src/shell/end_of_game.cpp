@@ -44,12 +44,11 @@ KeyWatch ask_held_keys()
     return KeyWatch::CANNOT_WATCH;
 }
 
-// A key held at the close is watched on a connection of the wait's own:
-// GLUT's is gone by then, and the server may go too during the wait, which
-// only leaves silence to tell the key's release.
-void wait_for_key_after(const HeldKeys& held)
+// A key held at the close is watched on a connection of the wait's own,
+// since GLUT's is gone by then; the server may go too during the wait,
+// which only leaves silence to tell the key's release.
+void wait_for_key_after(const HeldKeys& held, bool watched)
 {
-    const bool watched = held.repeating_key_down && watch_held_keys(held);
     wait_for_console_key({held.repeating_key_down, watched ? ask_held_keys : nullptr,
                           fallback_quiet_ms(held.repeat_delay_ms, held.repeat_interval_ms)});
     stop_watching_held_keys();
@@ -84,8 +83,11 @@ void keyboard(unsigned char key, int, int)
 void finish_game(bool won)
 {
     // Asked while the window and GLUT's connection are still there: the
-    // connection goes before the wait.
+    // connection goes before the wait. The watch's own connection opens
+    // now too, before the report: a server that goes while it opens is
+    // lost in play, and Xlib gives no say over a connection half open.
     const HeldKeys held = read_held_keys();
+    const bool watched = held.repeating_key_down && watch_held_keys(held);
     close_window_now();
     // GLUT closes its display now, while the X server is surely there, and
     // its renderer's threads end with it; left to the exit, a server gone
@@ -96,6 +98,6 @@ void finish_game(bool won)
     // Flushed first: the whole report is on the screen before the wait.
     tell_lost_standard_output("the report");
     print_replay_line(stderr, maze_seed);
-    wait_for_key_after(held);
+    wait_for_key_after(held, watched);
     std::exit(standard_output_lost ? 1 : 0);
 }

@@ -97,8 +97,12 @@ bool is_xwayland(Display* display)
 
 HeldKeys read_held_keys()
 {
+    return read_held_keys_on(glXGetCurrentDisplay());
+}
+
+HeldKeys read_held_keys_on(Display* display)
+{
     HeldKeys held = {false, 0, 0, {}, {}};
-    Display* display = glXGetCurrentDisplay();
     if (!display) return held;
     held.display_name = DisplayString(display);
     query_keymap(display, held.repeating_down);

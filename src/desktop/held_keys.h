@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+// Xlib's Display, named without Xlib's macros (None, Status...), which
+// would reach every file of the game's end that includes this one.
+typedef struct _XDisplay Display;  // NOLINT(bugprone-reserved-identifier): Xlib's name
+
 constexpr int KEYMAP_BYTES = 32;  // the X keymap: one bit per key code
 
 struct HeldKeys {
@@ -21,6 +25,8 @@ struct HeldKeys {
 // context current, as it is in every GLUT callback; nothing held and no
 // display without one.
 HeldKeys read_held_keys();
+// The same through `display`.
+HeldKeys read_held_keys_on(Display* display);
 
 enum class HeldKeysNow : std::uint8_t {
     DOWN,     // one of the keys is still down

@@ -79,8 +79,7 @@ void mark_pastes(bool on)
 {
     if (!in_foreground()) return;
     const char* mode = on ? PASTE_MARKS_ON : PASTE_MARKS_OFF;
-    ssize_t written;
-    while ((written = write(tty_fd, mode, sizeof PASTE_MARKS_ON - 1)) < 0 && errno == EINTR) {}
+    while (write(tty_fd, mode, sizeof PASTE_MARKS_ON - 1) < 0 && errno == EINTR) {}
 }
 
 void restore_tty_and_reraise(int sig)
@@ -328,9 +327,8 @@ void read_one_key()
         count += got;
     }
     if (is_paste_start(key, length) && !take_paste(key + length, count - length)) return;
-    const bool more =
-        (length > 0 && count > length && !is_paste_start(key, length)) ||
-        wait_for_bytes(0) == BYTES_CAME;
+    const bool more = (length > 0 && count > length && !is_paste_start(key, length)) ||
+                      wait_for_bytes(0) == BYTES_CAME;
     if (more) take_bytes_until_quiet(BURST_GAP_MS, BURST_LIMIT_MS);
 }
 

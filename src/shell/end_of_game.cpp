@@ -37,12 +37,9 @@ void close_window_now()
 KeyWatch ask_held_keys()
 {
     switch (held_keys_now()) {
-    case HeldKeysNow::DOWN:
-        return KeyWatch::STILL_DOWN;
-    case HeldKeysNow::UP:
-        return KeyWatch::ALL_UP;
-    case HeldKeysNow::UNKNOWN:
-        break;
+    case HeldKeysNow::DOWN: return KeyWatch::STILL_DOWN;
+    case HeldKeysNow::UP: return KeyWatch::ALL_UP;
+    case HeldKeysNow::UNKNOWN: break;
     }
     return KeyWatch::CANNOT_WATCH;
 }

@@ -25,8 +25,7 @@ DiscardStep next_discard_step(const DiscardClock& clock)
     const int cap_left = HELD_KEY_LIMIT_MS - clock.since_start_ms;
     if (clock.keys == KeyWatch::NOTHING_HELD || cap_left <= 0) return ARMED;
     switch (clock.keys) {
-    case KeyWatch::STILL_DOWN:
-        return wait_at_most(HELD_KEY_POLL_MS, cap_left);
+    case KeyWatch::STILL_DOWN: return wait_at_most(HELD_KEY_POLL_MS, cap_left);
     case KeyWatch::ALL_UP: {
         const int left = RELEASE_MARGIN_MS - clock.since_all_up_ms;
         return left > 0 ? wait_at_most(left, cap_left) : ARMED;
@@ -35,8 +34,7 @@ DiscardStep next_discard_step(const DiscardClock& clock)
         const int left = clock.quiet_needed_ms - clock.since_last_byte_ms;
         return left > 0 ? wait_at_most(left, cap_left) : ARMED;
     }
-    case KeyWatch::NOTHING_HELD:
-        break;
+    case KeyWatch::NOTHING_HELD: break;
     }
     return ARMED;
 }

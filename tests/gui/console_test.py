@@ -14,8 +14,7 @@ import os
 import re
 import signal
 import termios
-import time
-from time import sleep
+from time import monotonic, sleep
 import unittest
 
 from Xlib import X
@@ -243,9 +242,8 @@ class HeldAsTheWindowCloses(Console):
     arrow into the goal or a quit key a little long: the game started from
     `bash -i` in xterm under a window manager, which gives the keyboard back
     to xterm as the window goes, so the server's repeats of the held key
-    land on the console. None may end the wait or reach the shell; once the
-    key is let go, one key ends the wait, and after a tap with nothing held
-    a key a second after the window has gone does."""
+    land on the console. None may end the wait or reach the shell; one key
+    0.3 s after the release ends the wait, after a hold as after a tap."""
 
     # A maze with a short way to the goal, so the walk there is quick.
     SEED = 2249
@@ -254,9 +252,9 @@ class HeldAsTheWindowCloses(Console):
     # key's hold, not a wait for anything.
     HOLD = 1.5
     # A tap of q as players tap it, still down as the window closes; the
-    # next key comes a second after the window has gone, as a player's
-    # would who reads the report first.
-    TAP, NEXT_KEY_AFTER = 0.1, 1.0
+    # next key comes 0.3 s after the tap's release or the held key's, as a
+    # quick player's would.
+    TAP, NEXT_KEY_AFTER = 0.1, 0.3
     # The game draws every frame of the walk to the goal, and nothing here
     # looks at the picture: a small screen makes the walk quick. xterm's
     # window reaches past it, which changes nothing for its keys.
@@ -305,15 +303,6 @@ class HeldAsTheWindowCloses(Console):
         screen.press(route[-1])
         return route[-1]
 
-    def reading(self, xterm):
-        """The game's main thread is in its read: the wait takes a key now.
-        While it throws away a held key's repeats it waits in poll."""
-        try:
-            with open(f"/proc/{xterm.game.pid}/syscall") as syscall:
-                return syscall.read().split()[0] == str(READ_SYSCALL[os.uname().machine])
-        except OSError:
-            self.ended_in_xterm(xterm, "wait for a key after the release")
-
     def ended_in_xterm(self, xterm, what):
         self.fail(f"expected the game to {what}, got status {xterm.game.wait_exit()} and "
                   f"{xterm.shell_input()!r} left for the shell")
@@ -339,7 +328,7 @@ class HeldAsTheWindowCloses(Console):
                  ("q held", self.hold_key("q")),
                  ("Esc held", self.hold_key("Escape")),
                  ("an arrow held into the goal", self.arrow_into_goal),
-                 ("q tapped, nothing held", self.tap_q))
+                 ("q tapped", self.tap_q))
         for name, play in cases:
             with self.subTest(key=name), self.session(manager) as (xterm, game, screen):
                 held = play(game, screen)
@@ -350,10 +339,8 @@ class HeldAsTheWindowCloses(Console):
                     screen.release(held)
                     if not os.path.exists(f"/proc/{game.pid}"):
                         self.ended_in_xterm(xterm, f"go on waiting through {name}")
-                    rig.wait_until("the game to wait for a key after the release",
-                                   lambda: self.reading(xterm))
-                else:
-                    sleep(self.NEXT_KEY_AFTER)  # and no wait for the game's read
+                # The player's next key, and no wait for the game's read.
+                sleep(self.NEXT_KEY_AFTER)
                 screen.give_focus(xterm.window)  # mostly there already
                 screen.key("x")
                 status, left = game.wait_exit(), xterm.shell_input()
@@ -388,7 +375,7 @@ class KeyAtTheClose(Console):
             sleep(up_after)  # the tap's rest, not a wait for anything
             screen.release(key)
         game.wait_for_output(rig.replay_line(self.SEED))
-        return time.monotonic()
+        return monotonic()
 
     def walk_to_the_last_step(self, game):
         route = rig.shortest_route(game.read_maze(), game.where(), game.goal())
@@ -399,7 +386,7 @@ class KeyAtTheClose(Console):
 
     def key_ends_it(self, game, when, what):
         """One key at `when` (monotonic) ends the game with status 0."""
-        sleep(max(0.0, when - time.monotonic()))
+        sleep(max(0.0, when - monotonic()))
         game.type_on_console("x")
         try:
             status = game.wait_exit(timeout=5)
@@ -457,7 +444,7 @@ class KeyAtTheClose(Console):
             os.kill(game.pid, signal.SIGCONT)
             self.key_thrown_away(game, "while q is held, after a SIGCONT")
             game.x_server.release("q")
-            self.key_ends_it(game, time.monotonic() + 0.3, "q held, then let go")
+            self.key_ends_it(game, monotonic() + 0.3, "q held, then let go")
 
     @rig.case("held_key_to_its_bound", timeout=120)
     def test_a_key_held_past_the_bound_is_a_key_again(self):
@@ -465,7 +452,7 @@ class KeyAtTheClose(Console):
         with self.start(args=("--seed", str(self.SEED)), screen=self.SCREEN) as game:
             game.window()
             seen = self.end_with(game, "q", up_after=None)
-            sleep(max(0.0, seen + bound - 1.0 - time.monotonic()))
+            sleep(max(0.0, seen + bound - 1.0 - monotonic()))
             self.key_thrown_away(game, f"with q held for {bound - 1:g} s")
             self.key_ends_it(game, seen + bound + 0.5, f"q held past {bound:g} s")
 
@@ -478,7 +465,7 @@ class KeyAtTheClose(Console):
             game.window()
             self.end_with(game, "q", up_after=None)
             game.x_server.stop()
-            self.key_ends_it(game, time.monotonic() + quiet + 0.5, "the server gone with q held")
+            self.key_ends_it(game, monotonic() + quiet + 0.5, "the server gone with q held")
             after = rig.after_report(game.output)
         self.assertEqual(after, rig.replay_line(self.SEED) + "\n",
                          "expected only the seed's line after the report")
@@ -493,10 +480,10 @@ class KeyWaitBounds(Console):
         gap = rig.key_wait_seconds("KEY_BYTE_GAP_MS")
         with self.start() as game:
             self.quit_to_key_wait(game)
-            sent = time.monotonic()
+            sent = monotonic()
             game.type_on_console("\x1b")
             rig.wait_until("the game to end after Esc", game.exited, timeout=5)
-            took = time.monotonic() - sent
+            took = monotonic() - sent
         # Bounded well below the gap's tenfold, which a slow link would need.
         self.assertLess(took, gap + 0.35, f"expected Esc alone to end the wait about "
                         f"{gap:g} s after it, got {took:.2f} s")
@@ -513,8 +500,8 @@ class KeyWaitBounds(Console):
             with self.subTest(name), self.start() as game:
                 self.quit_to_key_wait(game)
                 game.type_on_console(first)
-                until = time.monotonic() + bound + 3
-                while not game.exited() and time.monotonic() < until:
+                until = monotonic() + bound + 3
+                while not game.exited() and monotonic() < until:
                     sleep(0.05)  # the sender's pace
                     game.type_on_console(more)
                 self.assertTrue(game.exited(), f"expected {name} to end the wait by "

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Every fact that the README or the manual page states and the program can
-// tell, held to the one place the program takes it from: the version, the
-// window's size, the keys of the game and of the Error box, the options,
-// and the limits of the key wait after the report. Each row of the table
+// Every fact that the README, the manual page or the benchmarks' page states
+// and the program can tell, held to the one place the program takes it
+// from: the version, the maze's and the window's size, the keys of the game
+// and of the Error box, the options, and the limits of the key wait after
+// the report. Each row of the table
 // names a document, a pattern that finds every statement of the fact there
 // (a space in it stands for any white space, so a sentence may wrap), and
 // the fact's home. What the document states, over all its statements, must
@@ -21,6 +22,7 @@
 
 #include "desktop/message_box.h"
 #include "desktop/window_identity.h"
+#include "maze/game_state.h"
 #include "play/arrow_keys.h"
 #include "shell/command_line.h"
 #include "shell/key_wait_timings.h"
@@ -121,6 +123,7 @@ struct Fact {
 
 const char* const README = KELVARON_README;
 const char* const MANUAL = KELVARON_MANUAL_SOURCE;
+const char* const BENCHMARKS = KELVARON_BENCH_README;
 
 // "150 ms" for the pattern of a time in the manual page.
 const char TIME[] = "([0-9]+) (ms|s)";
@@ -139,6 +142,11 @@ std::vector<Fact> facts()
          MANUAL,
          "[Kk]elvaron (@PROJECT_VERSION@|[0-9]+\\.[0-9.]+)",
          {"@PROJECT_VERSION@"}},
+        {"the maze's size", README, "random ([0-9]+)×([0-9]+) maze", {std::to_string(MAZE_SIZE)}},
+        {"the maze's size",
+         MANUAL,
+         "maze of ([0-9]+ by [0-9]+) cells",
+         {std::to_string(MAZE_SIZE) + " by " + std::to_string(MAZE_SIZE)}},
         {"the window's size",
          MANUAL,
          "window of ([0-9]+ by [0-9]+)",
@@ -182,6 +190,8 @@ std::vector<Fact> facts()
          std::string("its next byte may take ") + TIME + " at most", in_ms(KEY_BYTE_GAP_MS),
          milliseconds},
         {"what Esc alone waits", MANUAL, std::string("Esc alone ends the wait after ") + TIME,
+         in_ms(KEY_BYTE_GAP_MS), milliseconds},
+        {"what Esc alone waits", BENCHMARKS, std::string("Esc alone waits ") + TIME,
          in_ms(KEY_BYTE_GAP_MS), milliseconds},
         {"the gap within a burst", MANUAL,
          std::string("each comes within ") + TIME + " of the last", in_ms(BURST_GAP_MS),
@@ -260,6 +270,7 @@ TEST(DocumentFacts, APlantedFaultIsTold)
     const Planted cases[] = {
         {"the version", README, "| `--version` | `kelvaron 2.0` |"},
         {"the window's size", MANUAL, "The game asks for a window of 1024\nby 768 first."},
+        {"the maze's size", README, "a random 42×40 maze"},
         {"the keys that close the Error box", README, "Return or Space closes it"},
         {"the keys that end the game", README, "| Esc, q | end the game |"},
         {"the options", README, "| `--seed N` | x |\n| `-h`, `--help` | x |"},

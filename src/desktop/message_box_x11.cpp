@@ -35,6 +35,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -450,8 +451,8 @@ void take_focus(const MessageWindow& box)
 bool is_dismiss_key(XKeyEvent* key)
 {
     const KeySym symbol = XLookupKeysym(key, 0);
-    return symbol == XK_Return || symbol == XK_KP_Enter || symbol == XK_space ||
-           symbol == XK_Escape;
+    return std::any_of(std::begin(BOX_CLOSE_KEYS), std::end(BOX_CLOSE_KEYS),
+                       [symbol](const BoxCloseKey& close) { return close.keysym == symbol; });
 }
 
 bool key_bit(const unsigned char* keys, unsigned code)

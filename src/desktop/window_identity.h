@@ -7,6 +7,11 @@
 // The window's title, which start-up gives glutCreateWindow and the window
 // names itself by in UTF-8: written here alone.
 constexpr const char GAME_WINDOW_TITLE[] = "Kelvaron 2";
+// The size start-up asks GLUT for, before the window goes full screen: what
+// a window manager that refuses full screen leaves, and the size -geometry
+// cannot change.
+constexpr int GAME_WINDOW_WIDTH = 800;
+constexpr int GAME_WINDOW_HEIGHT = 600;
 
 // Makes sure the game's window carries its class (kelvaron / Kelvaron), its
 // process id and machine, its UTF-8 name and its icon. Call it right after

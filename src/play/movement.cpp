@@ -10,15 +10,11 @@ namespace {
 constexpr int STEP_EIGHTHS = 8;
 
 // Bound test first, so a cell past the grid's edge is never read.
-bool step_allowed(int key)
+bool step_allowed(const ArrowKey& arrow)
 {
-    switch (key) {
-    case KEY_LEFT: return player_x >= 1 && maze[player_z][player_x - 1] != CELL_WALL;
-    case KEY_UP: return player_z >= 1 && maze[player_z - 1][player_x] != CELL_WALL;
-    case KEY_RIGHT: return player_x < maze_cols - 1 && maze[player_z][player_x + 1] != CELL_WALL;
-    case KEY_DOWN: return player_z < maze_rows - 1 && maze[player_z + 1][player_x] != CELL_WALL;
-    default: return false;
-    }
+    const int x = player_x + arrow.step_x;
+    const int z = player_z + arrow.step_z;
+    return x >= 0 && x < maze_cols && z >= 0 && z < maze_rows && maze[z][x] != CELL_WALL;
 }
 
 void advance_offset()
@@ -54,14 +50,10 @@ void complete_step_if_done()
 
 void special_key(int key, int, int)
 {
-    if (moving || !step_allowed(key)) return;
-    switch (key) {
-    case KEY_LEFT: step_x -= 1; break;
-    case KEY_UP: step_z -= 1; break;
-    case KEY_RIGHT: step_x += 1; break;
-    case KEY_DOWN: step_z += 1; break;
-    default: return;  // step_allowed refused it already
-    }
+    const ArrowKey* arrow = find_arrow_key(key);
+    if (moving || !arrow || !step_allowed(*arrow)) return;
+    step_x = arrow->step_x;
+    step_z = arrow->step_z;
     ++move_count;
     moving = true;
 }

@@ -4,11 +4,7 @@
 // idle callback, which also notices when the ball stands on the goal.
 #pragma once
 
-// GLUT's codes for the arrow keys.
-constexpr int KEY_LEFT = 100;
-constexpr int KEY_UP = 101;
-constexpr int KEY_RIGHT = 102;
-constexpr int KEY_DOWN = 103;
+#include "play/arrow_keys.h"
 
 void special_key(int key, int x, int y);
 void idle();

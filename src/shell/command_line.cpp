@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "play/arrow_keys.h"
 #include "shell/quit_keys.h"
 
 #ifndef KELVARON_VERSION
@@ -26,8 +27,9 @@
 
 namespace {
 
-// The usage, around its line of the quit keys, which is made from their list.
-const char USAGE_BEFORE_QUIT_KEYS[] =
+// The usage, around its lines of the controls, which are made from the lists
+// of the arrows and of the quit keys.
+const char USAGE_BEFORE_CONTROLS[] =
     "Usage: kelvaron [--seed N] [GLUT options]\n"
     "       kelvaron --help | --version\n"
     "\n"
@@ -35,9 +37,8 @@ const char USAGE_BEFORE_QUIT_KEYS[] =
     "The maze is built on the console; then the game fills the screen. When it\n"
     "ends, the console shows a report and waits for one key.\n"
     "\n"
-    "Controls:\n"
-    "  Left, Right, Up, Down  roll the ball one cell; Up rolls it away from you\n";
-const char USAGE_AFTER_QUIT_KEYS[] =
+    "Controls:\n";
+const char USAGE_AFTER_CONTROLS[] =
     "\n"
     "Textures: the wall and floor pictures 1.bmp and 2.bmp are read from the\n"
     "working directory (the installed kelvaron command runs the game in its\n"
@@ -51,18 +52,25 @@ const char USAGE_AFTER_QUIT_KEYS[] =
     "  --version      show the version and exit\n"
     "  -display NAME  the X display to play on, instead of $DISPLAY\n"
     "  -direct, -indirect, -gldebug, -sync, -iconic, -geometry WxH+X+Y\n"
-    "                 GLUT's other options, handed to it unchanged; full screen\n"
-    "                 overrides -geometry\n";
+    "                 GLUT's other options, handed to it unchanged. -geometry:\n"
+    "                 the window's first size and place; full screen follows\n"
+    "                 under a window manager, and without one the place stays\n";
 
-constexpr size_t CONTROL_NAMES_WIDTH = 23;  // "Left, Right, Up, Down" and its gap
+constexpr size_t CONTROL_NAMES_WIDTH = 23;  // the keys' column and its gap
+
+std::string control_line(const std::string& keys, const std::string& what)
+{
+    const size_t gap =
+        keys.size() + 2 < CONTROL_NAMES_WIDTH ? CONTROL_NAMES_WIDTH - keys.size() : 2;
+    return "  " + keys + std::string(gap, ' ') + what + "\n";
+}
 
 std::string usage_text()
 {
-    const std::string names = quit_key_names();
-    const size_t gap =
-        names.size() + 2 < CONTROL_NAMES_WIDTH ? CONTROL_NAMES_WIDTH - names.size() : 2;
-    return USAGE_BEFORE_QUIT_KEYS + ("  " + names) + std::string(gap, ' ') + "end the game\n" +
-           USAGE_AFTER_QUIT_KEYS;
+    std::string usage = USAGE_BEFORE_CONTROLS;
+    for (const ArrowKey& arrow : ARROW_KEYS)
+        usage += control_line(arrow.name, std::string("roll the ball one cell ") + arrow.way);
+    return usage + control_line(quit_key_names(), "end the game") + USAGE_AFTER_CONTROLS;
 }
 
 const char VERSION_LINE[] = "kelvaron " KELVARON_VERSION "\n";

@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     int glut_argc = command.glut_argc;  // argv now starts with GLUT's own options
     glutInit(&glut_argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(800, 600);
+    glutInitWindowSize(GAME_WINDOW_WIDTH, GAME_WINDOW_HEIGHT);
     block_key_wait_signals();  // the renderer's threads start with the context
     main_window = glutCreateWindow(GAME_WINDOW_TITLE);
     unblock_key_wait_signals();

@@ -148,7 +148,7 @@ TEST(GenerateMaze, SameSeedSameMazeStartGoalAndPath)
 }
 
 // The generator's draws read bits 16-30 of its state, which the top bit of
-// the seed never reaches; the help, the manual page and the README say so.
+// the seed never reaches; the help and the manual page say so.
 TEST(GenerateMaze, SeedsHalfTheRangeApartGiveTheSameMaze)
 {
     for (const uint32_t seed : {0u, 1767225600u % 2147483648u, 2147483647u}) {

@@ -311,14 +311,26 @@ TEST(CommandLine, UsageTellsWhatThePlayerNeeds)
     EXPECT_EQ(got.out.rfind("Usage: kelvaron [--seed N] [GLUT options]\n", 0), 0u)
         << "expected the usage line first, got:\n"
         << got.out;
-    const char* const mentions[] = {"maze",          "Left, Right, Up, Down",
-                                    "Esc, Q, q",     "1.bmp",
-                                    "2.bmp",         "working directory",
-                                    "--seed N",      "-h, --help",
-                                    "--version",     "-display NAME",
-                                    "-direct",       "-indirect",
-                                    "-gldebug",      "-sync",
-                                    "-iconic",       "-geometry",
+    const char* const mentions[] = {"maze",
+                                    "\n  Left ",
+                                    "\n  Right ",
+                                    "\n  Up ",
+                                    "\n  Down ",
+                                    "Esc, Q, q",
+                                    "1.bmp",
+                                    "2.bmp",
+                                    "working directory",
+                                    "--seed N",
+                                    "-h, --help",
+                                    "--version",
+                                    "-display NAME",
+                                    "-direct",
+                                    "-indirect",
+                                    "-gldebug",
+                                    "-sync",
+                                    "-iconic",
+                                    "-geometry",
+                                    "without one the place stays",
                                     "N + 2147483648"};
     for (const char* mention : mentions)
         EXPECT_NE(got.out.find(mention), std::string::npos)

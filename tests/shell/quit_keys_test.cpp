@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Every place a player reads which keys end the game, held to the one list
-// the game ends on (shell/quit_keys.h): the usage, the README's table of
-// keys, the manual page's CONTROLS and the report's notice line.
+// The places the program itself names the keys that end the game, held to
+// the one list the game ends on (shell/quit_keys.h): the usage and the
+// report's notice line. The documents are held to it with the other facts
+// they state (document_facts_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,27 +16,7 @@
 #include "shell/quit_keys.h"
 #include "shell/report.h"
 
-#ifndef KELVARON_README
-#error "the build names the README and the manual page's source for these tests"
-#endif
-
 namespace {
-
-std::string file_text(const char* path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // What `print` writes into a buffer.
 template <typename Print>
@@ -67,37 +46,6 @@ TEST(QuitKeys, TheUsageNamesThem)
         << "expected a line of the usage for the keys that end the game, got:\n"
         << usage;
     EXPECT_EQ(found[1].str(), quit_key_names());
-}
-
-TEST(QuitKeys, TheReadmesTableOfKeysNamesThem)
-{
-    const std::string readme = file_text(KELVARON_README);
-    ASSERT_FALSE(readme.empty()) << "expected the README at " << KELVARON_README;
-    std::vector<std::string> rows;
-    const std::regex row("^\\| (.*) \\| end the game \\|$");
-    for (const std::string& line : lines_of(readme)) {
-        std::smatch found;
-        if (std::regex_match(line, found, row)) rows.push_back(found[1].str());
-    }
-    ASSERT_EQ(rows.size(), 1u) << "expected one row of the README's key table that ends the game";
-    EXPECT_EQ(rows[0], quit_key_names()) << "the README's keys that end the game";
-}
-
-// The page's CONTROLS give each key as a .TP entry: its tag line, .BR with
-// every key quoted and ", " between them, then what the keys do.
-TEST(QuitKeys, TheManualPageNamesThem)
-{
-    const std::vector<std::string> page = lines_of(file_text(KELVARON_MANUAL_SOURCE));
-    ASSERT_FALSE(page.empty()) << "expected the manual page at " << KELVARON_MANUAL_SOURCE;
-    std::vector<std::string> tags;
-    for (size_t i = 1; i < page.size(); ++i)
-        if (page[i] == "Quit the game.") tags.push_back(page[i - 1]);
-    ASSERT_EQ(tags.size(), 1u) << "expected one entry \"Quit the game.\" in the page";
-    std::string names;
-    const std::regex quoted("\"([^\"]*)\"");
-    for (std::sregex_iterator it(tags[0].begin(), tags[0].end(), quoted), end; it != end; ++it)
-        names += (*it)[1].str();
-    EXPECT_EQ(names, quit_key_names()) << "the page's tag line " << tags[0];
 }
 
 // On a key cap Q and q are one key, so the report's short notice names each

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "printed_text.h"
 #include "shell/command_line.h"
 #include "shell/quit_keys.h"
 #include "shell/report.h"
@@ -37,20 +38,6 @@ std::vector<std::string> lines_of(const std::string& text)
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-// What `print` writes into a buffer.
-template <typename Print>
-std::string printed(Print print)
-{
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    print(out);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
 }
 
 TEST(QuitKeys, TheUsageNamesThem)

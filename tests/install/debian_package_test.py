@@ -33,6 +33,10 @@ from PIL import Image
 
 import package_build
 
+# The harness, for the game's progress lines, however the test is started.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+
 LIMIT = 240  # seconds any one tool may take before the test gives up on it
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 # What appstreamcli may say of the metadata, each simply true, by its tag
@@ -503,7 +507,7 @@ class DebianPackageTest(unittest.TestCase):
         launcher = self.unpacked(in_usr("games", "kelvaron"))
         env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
         done = run([launcher], env=env, cwd=self.work.name, stdin=subprocess.DEVNULL)
-        self.assertIn("Loading complete.", done.stdout,
+        self.assertIn(rig.LOADED, done.stdout,
                       f"expected the program's progress lines, got status {done.returncode}:\n"
                       f"{done.stdout}{done.stderr}")
         self.assertNotIn("data folder", done.stderr, "expected the launcher to find the data")

@@ -28,7 +28,7 @@ import unittest
 
 import package_build
 
-AREAS = ("maze", "play", "render", "shell", "fuzz")
+AREAS = ("maze", "play", "render", "desktop", "shell", "fuzz")
 ARGS = None
 
 
@@ -74,6 +74,9 @@ class PackageCheckBuildTest(unittest.TestCase):
         # game or the style tools (gui., install., style.).
         areas = sorted({name.split(".", 1)[0] for name in names})
         self.assertEqual(areas, sorted(AREAS), f"expected the unit tests of {AREAS} alone")
+        self.assertTrue(any(name.startswith("shell.options.") for name in names),
+                        "expected the real game's command-line cases (shell.options) among "
+                        "them")
 
     def test_build_needs_no_root(self):
         faked = re.findall(r"(?m)^ *fakeroot .*$", self.log)

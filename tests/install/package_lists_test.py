@@ -49,9 +49,10 @@ CMAKE_OWN = {"Threads"}
 # This test alone reads it: it finds these uses in the tree and holds each to
 # this table, and the table to tools/packages.sh's lists and to debian/control.
 # It lived in tools/packages.sh, which every tools/play sources: on two cores
-# (`taskset -c 10,11`) that file sources in 0.3 ms either way, and this test
-# took 0.74 s and 0.83 s (a first run, a second) with the table there, 0.83 s
-# and 0.71 s with it here, so it moved for where it belongs, not for time.
+# (`taskset -c 0,1`) that file sourced in 0.32 ms with it and sources in
+# 0.14 ms without, and this test took 0.58 s on a first run and on a second
+# with the table there, 0.59 s and 0.58 s with it here: it moved for where
+# it belongs, not for time.
 PACKAGE_OF = {
     # The game's build (also in Build-Depends).
     "GLUT": "freeglut3-dev", "GLUT::GLUT": "freeglut3-dev",

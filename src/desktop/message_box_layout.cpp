@@ -4,6 +4,7 @@
 #include "desktop/message_box_layout.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -13,6 +14,13 @@ constexpr int LINE_GAP = 4;
 constexpr int MIN_WIDTH = 240;
 constexpr int BUTTON_WIDTH = 80;
 constexpr int BUTTON_HEIGHT = 26;
+
+struct CoreFont {
+    const char* name;
+    int height;  // pixels, ascent and descent together
+};
+constexpr CoreFont LARGER_FONTS[] = {
+    {"12x24", 24}, {"10x20", 20}, {"9x18", 18}, {"8x16", 16}, {"7x14", 14}};
 
 bool key_bit(const unsigned char* keys, unsigned code)
 {
@@ -28,6 +36,23 @@ void set_key_bit(unsigned char* keys, unsigned code, bool down)
 }
 
 }  // namespace
+
+int box_dpi(const std::string& xft_dpi)
+{
+    char* end = nullptr;
+    const double read = std::strtod(xft_dpi.c_str(), &end);
+    if (end == xft_dpi.c_str() || read < 1 || read > 10 * BOX_DEFAULT_DPI) return BOX_DEFAULT_DPI;
+    return static_cast<int>(read);
+}
+
+std::vector<const char*> box_fonts_for_dpi(int dpi)
+{
+    const int wanted = BOX_DEFAULT_FONT_HEIGHT * dpi / BOX_DEFAULT_DPI;
+    std::vector<const char*> fonts;
+    for (const CoreFont& font : LARGER_FONTS)
+        if (font.height <= wanted) fonts.push_back(font.name);
+    return fonts;
+}
 
 bool area_contains(const BoxArea& area, int x, int y)
 {

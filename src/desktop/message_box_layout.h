@@ -22,8 +22,20 @@ bool area_contains(const BoxArea& area, int x, int y);
 // starts none, and no text is one empty line.
 std::vector<std::string> split_box_lines(const char* text);
 
-// The layout is drawn for "fixed", the default font, 13 pixels high.
+// The layout is drawn for "fixed", the default font, 13 pixels high, as
+// fits 96 dpi.
 constexpr int BOX_DEFAULT_FONT_HEIGHT = 13;
+constexpr int BOX_DEFAULT_DPI = 96;
+
+// The desktop's dots per inch from the text of its Xft.dpi resource (as
+// desktops set it for a high-resolution screen); BOX_DEFAULT_DPI where the
+// text is no number from 1 to ten times that.
+int box_dpi(const std::string& xft_dpi);
+
+// The larger core fonts that xfonts-base installs with X to try, largest
+// first, for a desktop of that DPI: each no higher than "fixed" scaled to
+// it. None at 96 dpi; the first the server has is the box's font.
+std::vector<const char*> box_fonts_for_dpi(int dpi);
 
 struct BoxFont {
     int height;  // pixels the layout is scaled to: BOX_DEFAULT_FONT_HEIGHT for the default font

@@ -32,7 +32,6 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,19 +40,6 @@
 #include "desktop/window_name.h"
 
 namespace {
-
-// The box's layout (message_box_layout.cpp) is for "fixed", the default
-// GC's font, 13 pixels high, as fits 96 dpi. A desktop set to more dots per inch (Xft.dpi, as
-// desktops set it for a high-resolution screen) gets the largest of the
-// larger core fonts that xfonts-base installs with X which is no higher than
-// "fixed" scaled to that DPI, and the layout scaled with it.
-constexpr int DEFAULT_DPI = 96;
-struct CoreFont {
-    const char* name;
-    int height;  // pixels, ascent and descent together
-};
-constexpr CoreFont LARGER_FONTS[] = {
-    {"12x24", 24}, {"10x20", 20}, {"9x18", 18}, {"8x16", 16}, {"7x14", 14}};
 
 // Where the game's window is and which window it is; empty and None until
 // the game has said. after_box is the game's own work once a box has closed.
@@ -190,20 +176,16 @@ int text_width(const MessageWindow& box, const std::string& line)
 int desktop_dpi(Display* display)
 {
     const char* resources = XResourceManagerString(display);
-    if (!resources) return DEFAULT_DPI;
+    if (!resources) return BOX_DEFAULT_DPI;
     XrmInitialize();
     XrmDatabase database = XrmGetStringDatabase(resources);
     char* type = nullptr;
     XrmValue value{};
-    double dpi = DEFAULT_DPI;
-    if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
-        const std::string text(value.addr, value.size);
-        char* end = nullptr;
-        const double read = std::strtod(text.c_str(), &end);
-        if (end != text.c_str() && read >= 1 && read <= 10 * DEFAULT_DPI) dpi = read;
-    }
+    int dpi = BOX_DEFAULT_DPI;
+    if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+        dpi = box_dpi(std::string(value.addr, value.size));
     if (database) XrmDestroyDatabase(database);
-    return static_cast<int>(dpi);
+    return dpi;
 }
 
 // The default GC's font, or for a higher DPI a larger core font in a GC of
@@ -212,10 +194,8 @@ void choose_font(MessageWindow* box)
 {
     Display* display = box->display;
     const int screen = DefaultScreen(display);
-    const int wanted = BOX_DEFAULT_FONT_HEIGHT * desktop_dpi(display) / DEFAULT_DPI;
-    for (const CoreFont& font : LARGER_FONTS) {
-        if (font.height > wanted) continue;
-        box->font = XLoadQueryFont(display, font.name);
+    for (const char* name : box_fonts_for_dpi(desktop_dpi(display))) {
+        box->font = XLoadQueryFont(display, name);
         if (!box->font) continue;  // not installed on this server
         XGCValues values{};
         values.foreground = BlackPixel(display, screen);

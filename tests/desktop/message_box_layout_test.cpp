@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The message box's layout and key rules without an X server: the lines of
-// the text, the size for the default and the larger fonts, the OK button's
-// edges, the monitor and the clamp to it, and which releases close the box.
+// the text, the desktop's DPI and the fonts that fit it, the size for the
+// default and the larger fonts, the OK button's edges, the monitor and the
+// clamp to it, and which releases close the box.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -38,6 +39,43 @@ TEST(MessageBoxLayout, LinesSplitAtNewlines)
     for (const auto& c : cases) {
         const std::string text = c.text ? c.text : "(none)";
         EXPECT_EQ(split_box_lines(c.text), c.expected) << "for the text \"" << text << "\"";
+    }
+}
+
+TEST(MessageBoxLayout, DpiIsReadFromXftDpiWithinReason)
+{
+    const struct {
+        std::string text;
+        int dpi;
+    } cases[] = {
+        {"96", 96}, {"192", 192}, {"144.5", 144}, {"1", 1}, {"960", 960}, {"961", 96},
+        {"0", 96},  {"-120", 96}, {"0.5", 96},    {"", 96}, {"abc", 96},  {"120abc", 120},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(box_dpi(c.text), c.dpi) << "for Xft.dpi \"" << c.text << "\"";
+}
+
+TEST(MessageBoxLayout, LargerFontsFitTheDpi)
+{
+    using Names = std::vector<std::string>;
+    const Names all{"12x24", "10x20", "9x18", "8x16", "7x14"};
+    const struct {
+        int dpi;
+        Names fonts;
+    } cases[] = {
+        {72, {}},
+        {96, {}},
+        {103, {}},  // 13.9 pixels: still "fixed"
+        {104, {"7x14"}},
+        {120, {"8x16", "7x14"}},
+        {144, {"9x18", "8x16", "7x14"}},
+        {160, {"10x20", "9x18", "8x16", "7x14"}},
+        {192, all},
+        {960, all},
+    };
+    for (const auto& c : cases) {
+        const std::vector<const char*> got = box_fonts_for_dpi(c.dpi);
+        EXPECT_EQ(Names(got.begin(), got.end()), c.fonts) << "at " << c.dpi << " dpi";
     }
 }
 

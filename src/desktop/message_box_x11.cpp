@@ -11,8 +11,10 @@
 // so window managers send the game's focus to it, and it carries the game's
 // class, process, machine and icon, so docks group it with the game. Another
 // client killing or destroying it (as a "force quit" does) counts as
-// dismissing it, and the game goes on. Needs:
-// Xlib (1.7 or later, for the display's exit handler) with XKB, Xinerama.
+// dismissing it, and the game goes on. This file asks the server and draws;
+// the numbers it draws by, and which keys close the box, are worked out in
+// message_box_layout.cpp. Needs: Xlib (1.7 or later, for the display's exit
+// handler) with XKB, Xinerama.
 //
 // The box runs in the game's process, trading Xlib's process-wide handlers
 // while it is up. A box in a program of its own, started by posix_spawn, was
@@ -40,6 +42,11 @@
 #include "desktop/window_name.h"
 
 namespace {
+
+// The box reads the keys held from X's own vector, with the size the rest of
+// the desktop gives it.
+static_assert(sizeof(XKeymapEvent::key_vector) == KEYMAP_BYTES,
+              "a KeymapNotify's key vector is the server's keymap");
 
 // Where the game's window is and which window it is; empty and None until
 // the game has said. after_box is the game's own work once a box has closed.
@@ -474,15 +481,15 @@ bool ewmh_manager_runs(Display* display)
 }
 
 // The keyboard to the game's window. A window manager that announces EWMH
-// keeps the focus itself and is only asked, as an application asks, with
-// the time of the player's dismissal (a focus set past it is one it may
-// lose track of); without one the box sets it. Without a game window, the
-// focus goes back where it was.
-void return_focus(Display* display, bool asked, Window owner, Time when, Window previous,
+// (ewmh_manager) keeps the focus itself and is only asked, as an
+// application asks, with the time of the player's dismissal (a focus set
+// past it is one it may lose track of); without one the box sets it.
+// Without a game window, the focus goes back where it was.
+void return_focus(Display* display, bool ewmh_manager, Window owner, Time when, Window previous,
                   int previous_revert)
 {
     begin_error_trap(display);
-    if (asked) {
+    if (ewmh_manager) {
         if (owner != None) {
             XEvent request{};
             request.xclient.type = ClientMessage;

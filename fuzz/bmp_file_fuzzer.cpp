@@ -91,7 +91,7 @@ void check_told(BmpFailure reason, const std::string& errors)
     require(box.caption == "Error", "the box's caption", "\"Error\"", "\"" + box.caption + "\"");
     require(box.text == message, "the box tells the parse's reason", "\"" + message + "\"",
             "\"" + box.text + "\"");
-    const std::string line = !message.empty() && message.back() == '\n' ? message : message + "\n";
+    const std::string line = bmp_failure_line(reason, file_name.c_str());
     require(errors == line, "standard error tells the box's text", "\"" + line + "\"",
             "\"" + errors + "\"");
 }

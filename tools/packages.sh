@@ -2,6 +2,8 @@
 # The Debian packages each command needs, named in full: a machine with
 # nothing but Debian's base system is the measure. Sourced by tools/play and
 # tools/test; every tool a build step or test runs is listed here.
+# tests/install/package_lists_test.py holds these lists to what the tree
+# uses, through its table of where each thing comes from (PACKAGE_OF).
 
 # To build and run the game; rsvg-convert makes the icons from their SVG,
 # and libpng reads them back for the window's own icon; Xinerama tells the
@@ -57,51 +59,6 @@ TEST_PACKAGES=(
 # installs its own.
 BENCH_PACKAGES=(linux-perf)
 FUZZ_PACKAGES=(clang libclang-rt-dev llvm)
-
-# Where each thing that the build or a test asks for comes from: the names
-# of CMake's find_package and its imported targets, find_program's programs,
-# the programs the tests start, the Python modules they import, the library
-# they preload and the core fonts the message box asks the X server for.
-# tests/install/package_lists_test.py finds these uses in the tree and holds
-# each to this table, and the table to the lists above and to debian/control.
-declare -gA PACKAGE_OF=(
-    # The game's build (also in Build-Depends).
-    [GLUT]=libglut-dev [GLUT::GLUT]=libglut-dev
-    [OpenGL]=libgl-dev [OpenGL::GL]=libgl-dev [OpenGL::GLX]=libgl-dev
-    [OpenGL::GLU]=libglu1-mesa-dev
-    [PNG]=libpng-dev [PNG::PNG]=libpng-dev
-    [X11]=libx11-dev [X11::X11]=libx11-dev [X11::Xinerama]=libxinerama-dev
-    [program:rsvg-convert]=librsvg2-bin
-    # The tests' builds.
-    [GTest]=libgtest-dev [GTest::gtest]=libgtest-dev [GTest::gtest_main]=libgtest-dev
-    [benchmark]=libbenchmark-dev [benchmark::benchmark]=libbenchmark-dev
-    [Python3]=python3 [Python3::Interpreter]=python3
-    # What the tests start, import, preload and show.
-    [program:Xvfb]=xvfb [program:Xephyr]=xserver-xephyr
-    [program:xset]=x11-xserver-utils [program:openbox]=openbox [program:fluxbox]=fluxbox
-    [program:awesome]=awesome [program:xterm]=xterm
-    [python:Xlib]=python3-xlib [python:pexpect]=python3-pexpect
-    [python:ptyprocess]=python3-ptyprocess [python:PIL]=python3-pil
-    [library:/usr/lib/*/faketime/libfaketime.so.1]=libfaketime
-    [font:7x14]=xfonts-base [font:8x16]=xfonts-base [font:9x18]=xfonts-base
-    [font:10x20]=xfonts-base [font:12x24]=xfonts-base
-    [program:cmake]=cmake [program:ctest]=cmake [program:valgrind]=valgrind
-    [program:nm]=binutils [program:objdump]=binutils [program:readelf]=binutils
-    [program:clang-format]=clang-format [program:clang-tidy]=clang-tidy
-    [program:cppcheck]=cppcheck [program:flake8]=flake8 [program:git]=git
-    [program:dpkg]=dpkg [program:dpkg-deb]=dpkg [program:dpkg-query]=dpkg
-    [program:dpkg-buildflags]=dpkg-dev [program:dpkg-buildpackage]=dpkg-dev
-    [program:dpkg-parsechangelog]=dpkg-dev [program:dpkg-source]=dpkg-dev
-    [program:hardening-check]=devscripts
-    [program:apt-get]=apt [program:lintian]=lintian [program:lintian-explain-tags]=lintian
-    [program:appstreamcli]=appstream [program:desktop-file-validate]=desktop-file-utils
-    [program:man]=man-db [program:mandoc]=mandoc
-    [program:ldd]=libc-bin [program:setpriv]=util-linux
-    [program:sudo]=sudo [program:tar]=tar [program:bash]=bash [program:sh]=dash
-    [program:cat]=coreutils [program:cp]=coreutils [program:env]=coreutils
-    [program:mktemp]=coreutils [program:rm]=coreutils [program:timeout]=coreutils
-    [program:grep]=grep [program:sed]=sed [program:xargs]=findutils
-)
 
 # Installs whichever of the named packages are missing; apt-get update runs
 # only when something must be installed, so a second run needs no network.

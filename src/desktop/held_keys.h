@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/keymap.h"
+
 // Xlib's Display, named without Xlib's macros (None, Status...), which
 // would reach every file of the game's end that includes this one.
 typedef struct _XDisplay Display;  // NOLINT(bugprone-reserved-identifier): Xlib's name
-
-constexpr int KEYMAP_BYTES = 32;  // the X keymap: one bit per key code
 
 struct HeldKeys {
     bool repeating_key_down;                     // a key the server repeats is held now

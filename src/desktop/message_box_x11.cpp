@@ -11,8 +11,10 @@
 // so window managers send the game's focus to it, and it carries the game's
 // class, process, machine and icon, so docks group it with the game. Another
 // client killing or destroying it (as a "force quit" does) counts as
-// dismissing it, and the game goes on. Needs:
-// Xlib (1.7 or later, for the display's exit handler) with XKB, Xinerama.
+// dismissing it, and the game goes on. This file asks the server and draws;
+// the numbers it draws by, and which keys close the box, are worked out in
+// message_box_layout.cpp. Needs: Xlib (1.7 or later, for the display's exit
+// handler) with XKB, Xinerama.
 //
 // The box runs in the game's process, trading Xlib's process-wide handlers
 // while it is up. A box in a program of its own, started by posix_spawn, was
@@ -39,28 +41,16 @@
 #include <string>
 #include <vector>
 
+#include "desktop/keymap.h"
+#include "desktop/message_box_layout.h"
+#include "desktop/window_name.h"
+
 namespace {
 
-constexpr int MARGIN = 16;
-constexpr int LINE_GAP = 4;
-constexpr int MIN_WIDTH = 240;
-constexpr int BUTTON_WIDTH = 80;
-constexpr int BUTTON_HEIGHT = 26;
-constexpr int KEY_BYTES = 32;  // a key vector: one bit for each of the 256 key codes
-
-// The box's layout above is for "fixed", the default GC's font, 13 pixels
-// high, as fits 96 dpi. A desktop set to more dots per inch (Xft.dpi, as
-// desktops set it for a high-resolution screen) gets the largest of the
-// larger core fonts that xfonts-base installs with X which is no higher than
-// "fixed" scaled to that DPI, and the layout scaled with it.
-constexpr int DEFAULT_DPI = 96;
-constexpr int DEFAULT_FONT_HEIGHT = 13;
-struct CoreFont {
-    const char* name;
-    int height;  // pixels, ascent and descent together
-};
-constexpr CoreFont LARGER_FONTS[] = {
-    {"12x24", 24}, {"10x20", 20}, {"9x18", 18}, {"8x16", 16}, {"7x14", 14}};
+// The box reads the keys held from X's own vector, with the size the rest of
+// the desktop gives it.
+static_assert(sizeof(XKeymapEvent::key_vector) == KEYMAP_BYTES,
+              "a KeymapNotify's key vector is the server's keymap");
 
 // Where the game's window is and which window it is; empty and None until
 // the game has said. after_box is the game's own work once a box has closed.
@@ -81,23 +71,14 @@ struct MessageWindow {
     GC gc;
     XFontStruct* font;  // metrics of the GC's font
     bool own_font;      // font and gc were made for this box, for a high DPI
-    int margin;         // the layout, scaled with the font
-    int line_gap;
-    int min_width;
-    int button_width;
-    int button_height;
     std::vector<std::string> lines;
-    int width;
-    int height;
-    int line_height;
-    int ascent;
+    BoxLayout layout;   // scaled with the font; width and height as the monitor allows
     bool button_armed;  // button 1 went down on OK; a release there dismisses
     bool destroyed;     // someone else destroyed the window: nothing left to destroy
     bool lost;          // the connection is gone: nothing left to ask the server
     Time dismissed_at;  // the server time of the event that closed the box, if it had one
     Atom wm_delete;
-    unsigned char held[KEY_BYTES];     // down already when the box got the keyboard
-    unsigned char pressed[KEY_BYTES];  // pressed while the box had the keyboard
+    BoxKeys keys;
 };
 
 int trap_handler(Display*, XErrorEvent*)
@@ -141,31 +122,8 @@ void connection_lost(Display*, void* box)
     static_cast<MessageWindow*>(box)->lost = true;
 }
 
-std::vector<std::string> split_lines(const char* text)
-{
-    std::vector<std::string> lines(1);
-    for (const char* c = text ? text : ""; *c; ++c) {
-        if (*c == '\n')
-            lines.emplace_back();
-        else
-            lines.back() += *c;
-    }
-    if (lines.size() > 1 && lines.back().empty())
-        lines.pop_back();  // a closing newline ends the last line; it starts none
-    return lines;
-}
-
-struct Area {
-    int x, y, width, height;
-};
-
-bool contains(const Area& area, int x, int y)
-{
-    return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
-}
-
 // The game's window on the screen, if it still is one.
-bool owner_area(Display* display, Window owner, Area* area)
+bool owner_area(Display* display, Window owner, BoxArea* area)
 {
     if (owner == None) return false;
     XWindowAttributes attributes;
@@ -182,31 +140,27 @@ bool owner_area(Display* display, Window owner, Area* area)
 
 // The monitor holding the point; the whole screen where Xinerama does not
 // divide it (one monitor, or no Xinerama).
-Area monitor_at(Display* display, int x, int y)
+BoxArea monitor_at(Display* display, int x, int y)
 {
     const int screen = DefaultScreen(display);
-    Area monitor{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    const BoxArea whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
     int count = 0;
-    XineramaScreenInfo* monitors =
+    XineramaScreenInfo* info =
         XineramaIsActive(display) ? XineramaQueryScreens(display, &count) : nullptr;
-    for (int i = 0; i < count; ++i) {
-        const Area candidate{monitors[i].x_org, monitors[i].y_org, monitors[i].width,
-                             monitors[i].height};
-        if (contains(candidate, x, y)) {
-            monitor = candidate;
-            break;
-        }
-    }
-    if (monitors) XFree(monitors);
-    return monitor;
+    std::vector<BoxArea> monitors;
+    monitors.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        monitors.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
+    if (info) XFree(info);
+    return monitor_holding(monitors, whole, x, y);
 }
 
 // Where the box goes: centred on the game's window, within the monitor that
 // holds the window's centre; without a window, centred on the monitor under
 // the pointer.
-Area place_box(Display* display, Window owner, int width, int height)
+BoxArea place_box(Display* display, Window owner, int width, int height)
 {
-    Area window{};
+    BoxArea window{};
     int centre_x = 0, centre_y = 0;
     if (owner_area(display, owner, &window)) {
         centre_x = window.x + window.width / 2;
@@ -218,12 +172,8 @@ Area place_box(Display* display, Window owner, int width, int height)
         XQueryPointer(display, DefaultRootWindow(display), &root, &child, &centre_x, &centre_y,
                       &window_x, &window_y, &buttons);
     }
-    const Area monitor = monitor_at(display, centre_x, centre_y);
-    Area box{0, 0, std::min(width, monitor.width), std::min(height, monitor.height)};
-    box.x = std::clamp(centre_x - box.width / 2, monitor.x, monitor.x + monitor.width - box.width);
-    box.y =
-        std::clamp(centre_y - box.height / 2, monitor.y, monitor.y + monitor.height - box.height);
-    return box;
+    return place_on_monitor(centre_x, centre_y, width, height,
+                            monitor_at(display, centre_x, centre_y));
 }
 
 int text_width(const MessageWindow& box, const std::string& line)
@@ -237,20 +187,16 @@ int text_width(const MessageWindow& box, const std::string& line)
 int desktop_dpi(Display* display)
 {
     const char* resources = XResourceManagerString(display);
-    if (!resources) return DEFAULT_DPI;
+    if (!resources) return BOX_DEFAULT_DPI;
     XrmInitialize();
     XrmDatabase database = XrmGetStringDatabase(resources);
     char* type = nullptr;
     XrmValue value{};
-    double dpi = DEFAULT_DPI;
-    if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
-        const std::string text(value.addr, value.size);
-        char* end = nullptr;
-        const double read = std::strtod(text.c_str(), &end);
-        if (end != text.c_str() && read >= 1 && read <= 10 * DEFAULT_DPI) dpi = read;
-    }
+    int dpi = BOX_DEFAULT_DPI;
+    if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+        dpi = box_dpi(std::string(value.addr, value.size));
     if (database) XrmDestroyDatabase(database);
-    return static_cast<int>(dpi);
+    return dpi;
 }
 
 // The default GC's font, or for a higher DPI a larger core font in a GC of
@@ -259,10 +205,8 @@ void choose_font(MessageWindow* box)
 {
     Display* display = box->display;
     const int screen = DefaultScreen(display);
-    const int wanted = DEFAULT_FONT_HEIGHT * desktop_dpi(display) / DEFAULT_DPI;
-    for (const CoreFont& font : LARGER_FONTS) {
-        if (font.height > wanted) continue;
-        box->font = XLoadQueryFont(display, font.name);
+    for (const char* name : box_fonts_for_dpi(desktop_dpi(display))) {
+        box->font = XLoadQueryFont(display, name);
         if (!box->font) continue;  // not installed on this server
         XGCValues values{};
         values.foreground = BlackPixel(display, screen);
@@ -279,38 +223,25 @@ void choose_font(MessageWindow* box)
 
 void measure(MessageWindow* box)
 {
-    const int height = box->own_font ? box->font->ascent + box->font->descent : DEFAULT_FONT_HEIGHT;
-    const auto scaled = [height](int length) { return length * height / DEFAULT_FONT_HEIGHT; };
-    box->margin = scaled(MARGIN);
-    box->line_gap = scaled(LINE_GAP);
-    box->min_width = scaled(MIN_WIDTH);
-    box->button_width = scaled(BUTTON_WIDTH);
-    box->button_height = scaled(BUTTON_HEIGHT);
-    box->ascent = box->font ? box->font->ascent : 10;
-    box->line_height = box->ascent + (box->font ? box->font->descent : 3) + box->line_gap;
-    int widest = 0;
-    for (const std::string& line : box->lines) {
-        const int width = text_width(*box, line);
-        widest = width > widest ? width : widest;
+    // A font of the box's own scales the layout to its height.
+    BoxFont font{BOX_DEFAULT_FONT_HEIGHT, 10, 3};
+    if (box->font) {
+        font.ascent = box->font->ascent;
+        font.descent = box->font->descent;
+        if (box->own_font) font.height = font.ascent + font.descent;
     }
-    const int text_height = static_cast<int>(box->lines.size()) * box->line_height;
-    const int margin = box->margin;
-    box->width = widest + 2 * margin > box->min_width ? widest + 2 * margin : box->min_width;
-    box->height = margin + text_height + margin + box->button_height + margin;
+    box->layout = measure_box(box->lines, font,
+                              [box](const std::string& line) { return text_width(*box, line); });
 }
 
 void set_title(Display* display, Window window, const char* caption)
 {
-    const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8_string = XInternAtom(display, "UTF8_STRING", False);
     XStoreName(display, window, caption);
-    XChangeProperty(display, window, net_wm_name, utf8_string, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(caption),
-                    static_cast<int>(std::strlen(caption)));
+    set_utf8_window_name(display, window, caption);
 }
 
 // A dialog of fixed size that wants the focus, closable from the title bar.
-void set_window_manager_hints(MessageWindow* box, const Area& place)
+void set_window_manager_hints(MessageWindow* box, const BoxArea& place)
 {
     Display* display = box->display;
     XSizeHints* size = XAllocSizeHints();
@@ -318,8 +249,8 @@ void set_window_manager_hints(MessageWindow* box, const Area& place)
         size->flags = PPosition | PMinSize | PMaxSize;
         size->x = place.x;
         size->y = place.y;
-        size->min_width = size->max_width = box->width;
-        size->min_height = size->max_height = box->height;
+        size->min_width = size->max_width = box->layout.width;
+        size->min_height = size->max_height = box->layout.height;
         XSetWMNormalHints(display, box->window, size);
         XFree(size);
     }
@@ -388,13 +319,14 @@ void create_window(MessageWindow* box, const char* caption)
 {
     Display* display = box->display;
     const int screen = DefaultScreen(display);
-    const Area place = place_box(display, box->owner, box->width, box->height);
-    box->width = place.width;
-    box->height = place.height;
-    box->window =
-        XCreateSimpleWindow(display, RootWindow(display, screen), place.x, place.y,
-                            static_cast<unsigned>(box->width), static_cast<unsigned>(box->height),
-                            1, BlackPixel(display, screen), WhitePixel(display, screen));
+    BoxLayout& layout = box->layout;
+    const BoxArea place = place_box(display, box->owner, layout.width, layout.height);
+    layout.width = place.width;
+    layout.height = place.height;
+    box->window = XCreateSimpleWindow(display, RootWindow(display, screen), place.x, place.y,
+                                      static_cast<unsigned>(layout.width),
+                                      static_cast<unsigned>(layout.height), 1,
+                                      BlackPixel(display, screen), WhitePixel(display, screen));
     set_title(display, box->window, caption);
     set_window_manager_hints(box, place);
     belong_to_owner(*box);
@@ -403,40 +335,31 @@ void create_window(MessageWindow* box, const char* caption)
                      ButtonReleaseMask | StructureNotifyMask);
 }
 
-int button_left(const MessageWindow& box)
-{
-    return (box.width - box.button_width) / 2;
-}
-
-int button_top(const MessageWindow& box)
-{
-    return box.height - box.margin - box.button_height;
-}
-
 bool on_button(const MessageWindow& box, int x, int y)
 {
-    return x >= button_left(box) && x < button_left(box) + box.button_width &&
-           y >= button_top(box) && y < button_top(box) + box.button_height;
+    return area_contains(box_button(box.layout), x, y);
 }
 
 void draw(const MessageWindow& box)
 {
     Display* display = box.display;
+    const BoxLayout& layout = box.layout;
     XClearWindow(display, box.window);
-    int baseline = box.margin + box.ascent;
+    int baseline = layout.margin + layout.ascent;
     for (const std::string& line : box.lines) {
-        XDrawString(display, box.window, box.gc, box.margin, baseline, line.c_str(),
+        XDrawString(display, box.window, box.gc, layout.margin, baseline, line.c_str(),
                     static_cast<int>(line.size()));
-        baseline += box.line_height;
+        baseline += layout.line_height;
     }
-    const int left = button_left(box), top = button_top(box);
-    const int width = box.button_width, height = box.button_height;
+    const BoxArea button = box_button(layout);
+    const int left = button.x, top = button.y;
+    const int width = button.width, height = button.height;
     XDrawRectangle(display, box.window, box.gc, left, top, width - 1, height - 1);
     if (box.button_armed)
         XDrawRectangle(display, box.window, box.gc, left + 2, top + 2, width - 5, height - 5);
     const std::string ok = "OK";
     XDrawString(display, box.window, box.gc, left + (width - text_width(box, ok)) / 2,
-                top + (height + box.ascent) / 2 - 1, ok.c_str(), 2);
+                top + (height + layout.ascent) / 2 - 1, ok.c_str(), 2);
 }
 
 // Focus goes to the box once the server has made it viewable; before that
@@ -455,42 +378,6 @@ bool is_dismiss_key(XKeyEvent* key)
                        [symbol](const BoxCloseKey& close) { return close.keysym == symbol; });
 }
 
-bool key_bit(const unsigned char* keys, unsigned code)
-{
-    return code < 8 * KEY_BYTES && (keys[code / 8] >> (code % 8) & 1);
-}
-
-void set_key_bit(unsigned char* keys, unsigned code, bool down)
-{
-    if (code >= 8 * KEY_BYTES) return;
-    const auto bit = static_cast<unsigned char>(1U << (code % 8));
-    keys[code / 8] =
-        static_cast<unsigned char>(down ? keys[code / 8] | bit : keys[code / 8] & ~bit);
-}
-
-// The keys down as the box gets the keyboard were pressed elsewhere: their
-// releases, and with auto-repeat their repeated presses, close nothing.
-void note_keys_held(MessageWindow* box, const XKeymapEvent& keymap)
-{
-    for (int i = 0; i < KEY_BYTES; ++i)
-        box->held[i] = static_cast<unsigned char>(static_cast<unsigned char>(keymap.key_vector[i]) &
-                                                  ~box->pressed[i]);
-}
-
-// A press arms its key unless the key was down before; the release of an
-// armed dismiss key closes the box.
-bool handle_key(MessageWindow* box, XKeyEvent* key, bool press)
-{
-    if (press) {
-        if (!key_bit(box->held, key->keycode)) set_key_bit(box->pressed, key->keycode, true);
-        return false;
-    }
-    const bool armed = key_bit(box->pressed, key->keycode);
-    set_key_bit(box->pressed, key->keycode, false);
-    set_key_bit(box->held, key->keycode, false);
-    return armed && is_dismiss_key(key);
-}
-
 // Handles one event; true once the box has been dismissed.
 bool handle_event(MessageWindow* box, XEvent* event)
 {
@@ -499,11 +386,11 @@ bool handle_event(MessageWindow* box, XEvent* event)
         if (event->xexpose.count == 0) draw(*box);
         return false;
     case MapNotify: take_focus(*box); return false;
-    case KeymapNotify: note_keys_held(box, event->xkeymap); return false;
-    case KeyPress: return handle_key(box, &event->xkey, true);
+    case KeymapNotify: note_box_keys_held(&box->keys, event->xkeymap.key_vector); return false;
+    case KeyPress: box_key_pressed(&box->keys, event->xkey.keycode); return false;
     case KeyRelease:
         box->dismissed_at = event->xkey.time;
-        return handle_key(box, &event->xkey, false);
+        return box_key_released(&box->keys, event->xkey.keycode, is_dismiss_key(&event->xkey));
     case ButtonPress:
         box->button_armed =
             event->xbutton.button == Button1 && on_button(*box, event->xbutton.x, event->xbutton.y);
@@ -598,15 +485,15 @@ bool ewmh_manager_runs(Display* display)
 }
 
 // The keyboard to the game's window. A window manager that announces EWMH
-// keeps the focus itself and is only asked, as an application asks, with
-// the time of the player's dismissal (a focus set past it is one it may
-// lose track of); without one the box sets it. Without a game window, the
-// focus goes back where it was.
-void return_focus(Display* display, Window owner, Time when, Window previous, int previous_revert)
+// (ewmh_manager) keeps the focus itself and is only asked, as an
+// application asks, with the time of the player's dismissal (a focus set
+// past it is one it may lose track of); without one the box sets it.
+// Without a game window, the focus goes back where it was.
+void return_focus(Display* display, bool ewmh_manager, Window owner, Time when, Window previous,
+                  int previous_revert)
 {
-    const bool asked = ewmh_manager_runs(display);
     begin_error_trap(display);
-    if (asked) {
+    if (ewmh_manager) {
         if (owner != None) {
             XEvent request{};
             request.xclient.type = ClientMessage;
@@ -632,7 +519,8 @@ void return_focus_anew(Window owner, Window previous, int previous_revert)
 {
     Display* display = XOpenDisplay(box_display.c_str());
     if (!display) return;
-    return_focus(display, owner, CurrentTime, previous, previous_revert);
+    return_focus(display, ewmh_manager_runs(display), owner, CurrentTime, previous,
+                 previous_revert);
     XCloseDisplay(display);
 }
 
@@ -664,7 +552,7 @@ void show_message_box(const char* caption, const char* text)
 
     box.display = display;
     box.owner = box_owner;
-    box.lines = split_lines(text);
+    box.lines = split_box_lines(text);
     choose_font(&box);
     measure(&box);
     create_window(&box, caption ? caption : "");
@@ -678,9 +566,13 @@ void show_message_box(const char* caption, const char* text)
         if (after_box) after_box();
         return_focus_anew(box.owner, previous_focus, previous_revert);
     } else {
-        if (!box.destroyed) close_window(box, ewmh_manager_runs(display));
+        // Asked once, as the box closes: the same manager takes the user time
+        // and the request for the keyboard.
+        const bool ewmh_manager = ewmh_manager_runs(display);
+        if (!box.destroyed) close_window(box, ewmh_manager);
         if (after_box) after_box();
-        return_focus(display, box.owner, box.dismissed_at, previous_focus, previous_revert);
+        return_focus(display, ewmh_manager, box.owner, box.dismissed_at, previous_focus,
+                     previous_revert);
     }
     if (box.own_font) {
         XFreeGC(display, box.gc);

@@ -35,6 +35,7 @@
 
 #include "desktop/message_box.h"
 #include "desktop/window_icon.h"
+#include "desktop/window_name.h"
 
 namespace {
 
@@ -71,10 +72,7 @@ void set_process(Display* display, Window window)
 
 void set_name_and_icon(Display* display, Window window)
 {
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
-                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(GAME_WINDOW_TITLE),
-                    static_cast<int>(std::strlen(GAME_WINDOW_TITLE)));
+    set_utf8_window_name(display, window, GAME_WINDOW_TITLE);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(window_icon),
                     static_cast<int>(window_icon_length));

@@ -358,11 +358,9 @@ BmpFailure read_whole_file(const char* file_name, FileBytes* file)
 // it shows nothing at all.
 void report_failure(BmpFailure reason, const char* file_name)
 {
-    const std::string text = bmp_failure_message(reason, file_name);
-    std::fputs(text.c_str(), stderr);
-    if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+    std::fputs(bmp_failure_line(reason, file_name).c_str(), stderr);
     std::fflush(stderr);
-    show_message_box("Error", text.c_str());
+    show_message_box("Error", bmp_failure_message(reason, file_name).c_str());
 }
 
 }  // namespace
@@ -403,6 +401,13 @@ std::string bmp_failure_message(BmpFailure failure, const char* file_name)
     case BmpFailure::out_of_memory: return "Out of memory.";
     }
     return "";
+}
+
+std::string bmp_failure_line(BmpFailure failure, const char* file_name)
+{
+    std::string line = bmp_failure_message(failure, file_name);
+    if (line.empty() || line.back() != '\n') line += '\n';
+    return line;
 }
 
 RgbImage* load_bmp(const char* file_name)

@@ -42,6 +42,11 @@ uint64_t bmp_bytes_wanted(const unsigned char* bytes, size_t size);
 // message of a file that could not be opened. Empty for BmpFailure::none.
 std::string bmp_failure_message(BmpFailure failure, const char* file_name);
 
+// The same text as standard error prints it, a line ended by one newline:
+// the message of a file that could not be opened brings its own, the others
+// get one. The box shows bmp_failure_message as it is.
+std::string bmp_failure_line(BmpFailure failure, const char* file_name);
+
 // Reads the named file, decodes it, and on failure writes the message to
 // standard error and shows it in a box captioned "Error"; then null.
 RgbImage* load_bmp(const char* file_name);

@@ -38,6 +38,10 @@ import rig
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 import metainfo_test  # noqa: E402
 
+# The harness, for the game's progress lines, however the test is started.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+
 LIMIT = 240  # seconds any one tool may take before the test gives up on it
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 ARGS = rig.options  # the command line's values, once rig.run_tests has read them
@@ -503,7 +507,7 @@ class DebianPackageTest(unittest.TestCase):
         launcher = self.unpacked(in_usr("games", "kelvaron"))
         env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
         done = run([launcher], env=env, cwd=self.work.name, stdin=subprocess.DEVNULL)
-        self.assertIn("Loading complete.", done.stdout,
+        self.assertIn(rig.LOADED, done.stdout,
                       f"expected the program's progress lines, got status {done.returncode}:\n"
                       f"{done.stdout}{done.stderr}")
         self.assertNotIn("data folder", done.stderr, "expected the launcher to find the data")

@@ -386,7 +386,7 @@ class InstalledGameTest(unittest.TestCase):
                              f"standard error:\n{done.stderr}")
                 self.assertEqual(done.returncode, status, f"expected status {status}, got "
                                  f"{described}")
-                self.assertTrue(done.stdout.endswith(out) and "Loading" not in done.stdout,
+                self.assertTrue(done.stdout.endswith(out) and rig.LOADING not in done.stdout,
                                 f"expected the program's own answer and no game, got {described}")
                 self.assertRegex(done.stderr, r"assets/ is missing.*\n.*fresh clone",
                                  f"expected the script to name assets/ and a fresh clone, got "
@@ -413,7 +413,7 @@ class InstalledGameTest(unittest.TestCase):
                 done = subprocess.run([os.path.join(stage, expected)], env=env, cwd=stage,
                                       stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                       timeout=STEP_LIMIT)
-                self.assertIn("Loading complete.", done.stdout,
+                self.assertIn(rig.LOADED, done.stdout,
                               f"expected the launcher in {folder}/ to start the program, got "
                               f"status {done.returncode}:\n{done.stdout}{done.stderr}")
 

@@ -37,6 +37,9 @@ class PackageCheckBuildTest(unittest.TestCase):
         # The same tests on every builder: none that runs only where valgrind
         # happens to be installed.
         self.assertNotIn("render.bmp_leak_check", names, "expected no leak check under valgrind")
+        self.assertTrue(any(name.startswith("shell.options.") for name in names),
+                        "expected the real game's command-line cases (shell.options) among "
+                        "them")
 
     def test_build_needs_no_root(self):
         faked = re.findall(r"(?m)^ *fakeroot .*$", self.log)

@@ -10,7 +10,7 @@ the imported targets (Name::Part) the build links; every program the tests
 start (the first word of a command in the Python tests and the harness, in
 the test's shell scripts and in the C++ tests' exec and shell calls); and
 the X core fonts the message box asks the test's X server for. Each must
-have a line in PACKAGE_OF, the table beside the lists, and its package must
+have a line in PACKAGE_OF, the table below, and its package must
 be in the right list: what the game's build asks for (the top folder,
 cmake/ and src/) in PLAY_PACKAGES and in debian/control's Build-Depends,
 what only the tests ask for in either list (tools/test installs both). A
@@ -43,6 +43,57 @@ SHELL_WORDS = {"cd", "echo", "printf", "read", "set", "shift", "source", "local"
 # What CMake's own modules find that no package of ours brings: CMake.
 CMAKE_OWN = {"Threads"}
 
+# Where each thing that the build or a test asks for comes from: the names
+# of CMake's find_package and its imported targets, find_program's programs,
+# the programs the tests start, the Python modules they import, the library
+# they preload and the core fonts the message box asks the X server for.
+# This test alone reads it: it finds these uses in the tree and holds each to
+# this table, and the table to tools/packages.sh's lists and to debian/control.
+# It lived in tools/packages.sh, which every tools/play sources: on two cores
+# (`taskset -c 0,1`) that file sourced in 0.32 ms with it and sources in
+# 0.14 ms without, and this test took 0.58 s on a first run and on a second
+# with the table there, 0.59 s and 0.58 s with it here: it moved for where
+# it belongs, not for time.
+PACKAGE_OF = {
+    # The game's build (also in Build-Depends).
+    "GLUT": "libglut-dev", "GLUT::GLUT": "libglut-dev",
+    "OpenGL": "libgl-dev", "OpenGL::GL": "libgl-dev", "OpenGL::GLX": "libgl-dev",
+    "OpenGL::GLU": "libglu1-mesa-dev",
+    "PNG": "libpng-dev", "PNG::PNG": "libpng-dev",
+    "X11": "libx11-dev", "X11::X11": "libx11-dev", "X11::Xinerama": "libxinerama-dev",
+    "program:rsvg-convert": "librsvg2-bin",
+    # The tests' builds.
+    "GTest": "libgtest-dev", "GTest::gtest": "libgtest-dev", "GTest::gtest_main": "libgtest-dev",
+    "benchmark": "libbenchmark-dev", "benchmark::benchmark": "libbenchmark-dev",
+    "Python3": "python3", "Python3::Interpreter": "python3",
+    # What the tests start, import, preload and show.
+    "program:Xvfb": "xvfb", "program:Xephyr": "xserver-xephyr",
+    "program:xset": "x11-xserver-utils", "program:openbox": "openbox", "program:fluxbox": "fluxbox",
+    "program:awesome": "awesome", "program:xterm": "xterm",
+    "python:Xlib": "python3-xlib", "python:pexpect": "python3-pexpect",
+    "python:ptyprocess": "python3-ptyprocess", "python:PIL": "python3-pil",
+    "library:/usr/lib/*/faketime/libfaketime.so.1": "libfaketime",
+    "font:7x14": "xfonts-base", "font:8x16": "xfonts-base", "font:9x18": "xfonts-base",
+    "font:10x20": "xfonts-base", "font:12x24": "xfonts-base",
+    "program:cmake": "cmake", "program:ctest": "cmake", "program:valgrind": "valgrind",
+    "program:nm": "binutils", "program:objdump": "binutils", "program:readelf": "binutils",
+    "program:clang-format": "clang-format", "program:clang-tidy": "clang-tidy",
+    "program:cppcheck": "cppcheck", "program:flake8": "flake8", "program:git": "git",
+    "program:dpkg": "dpkg", "program:dpkg-deb": "dpkg", "program:dpkg-query": "dpkg",
+    "program:dpkg-buildflags": "dpkg-dev", "program:dpkg-buildpackage": "dpkg-dev",
+    "program:dpkg-parsechangelog": "dpkg-dev", "program:dpkg-source": "dpkg-dev",
+    "program:hardening-check": "devscripts",
+    "program:apt-get": "apt", "program:lintian": "lintian",
+    "program:lintian-explain-tags": "lintian",
+    "program:appstreamcli": "appstream", "program:desktop-file-validate": "desktop-file-utils",
+    "program:man": "man-db", "program:mandoc": "mandoc", "program:ldd": "libc-bin",
+    "program:setpriv": "util-linux",
+    "program:sudo": "sudo", "program:tar": "tar", "program:bash": "bash", "program:sh": "dash",
+    "program:cat": "coreutils", "program:cp": "coreutils", "program:env": "coreutils",
+    "program:mktemp": "coreutils", "program:rm": "coreutils", "program:timeout": "coreutils",
+    "program:grep": "grep", "program:sed": "sed", "program:xargs": "findutils",
+}
+
 
 def run(command):
     return subprocess.run(command, capture_output=True, text=True, timeout=LIMIT)
@@ -63,17 +114,15 @@ def read(name):
 
 
 def lists():
-    """PLAY_PACKAGES, TEST_PACKAGES and the PACKAGE_OF table of
-    tools/packages.sh, as bash sees them."""
+    """PLAY_PACKAGES and TEST_PACKAGES of tools/packages.sh, as bash sees
+    them, and PACKAGE_OF."""
     script = os.path.join(ARGS.source, "tools", "packages.sh")
     done = run(["bash", "-c", 'source "$1"; echo "${PLAY_PACKAGES[*]}"; '
-                'echo "${TEST_PACKAGES[*]}"; for name in "${!PACKAGE_OF[@]}"; do '
-                'printf "%s %s\\n" "$name" "${PACKAGE_OF[$name]}"; done', "bash", script])
+                'echo "${TEST_PACKAGES[*]}"', "bash", script])
     if done.returncode != 0:
         raise AssertionError(f"expected tools/packages.sh to load, got:\n{done.stderr}")
     lines = done.stdout.splitlines()
-    table = dict(line.split(" ", 1) for line in lines[2:])
-    return set(lines[0].split()), set(lines[1].split()), table
+    return set(lines[0].split()), set(lines[1].split()), PACKAGE_OF
 
 
 def build_depends():
@@ -287,7 +336,7 @@ class PackageListsTest(unittest.TestCase):
             with self.subTest(name=key):
                 package = table.get(key)
                 self.assertIsNotNone(package, f"{where} uses {key}: expected a line for it in "
-                                              f"PACKAGE_OF of tools/packages.sh")
+                                              f"PACKAGE_OF of tests/install/package_lists_test.py")
                 said = f"{where} uses {key}, from {package}: expected {package} in"
                 if game:
                     self.assertTrue(package in play, f"{said} PLAY_PACKAGES")

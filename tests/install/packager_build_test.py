@@ -25,6 +25,10 @@ import unittest
 import package_build
 import rig
 
+# The harness, for the game's progress lines, however the test is started.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import rig  # noqa: E402
+
 BUILD_LIMIT = 600  # seconds a configure or build may take before it is given up on
 STEP_LIMIT = 60
 UNFINDABLE = ["-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
@@ -109,7 +113,7 @@ class PackagerBuildTest(unittest.TestCase):
                 # the maze: its progress lines show the launcher found both.
                 done = subprocess.run([launcher], env=env, cwd=stage, stdin=subprocess.DEVNULL,
                                       capture_output=True, text=True, timeout=STEP_LIMIT)
-                self.assertIn("Loading complete.", done.stdout,
+                self.assertIn(rig.LOADED, done.stdout,
                               f"expected the launcher to start the program, got status "
                               f"{done.returncode}:\n{done.stdout}{done.stderr}")
 

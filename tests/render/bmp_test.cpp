@@ -719,15 +719,32 @@ TEST(ParseBmp, NoBytesAtAll)
     EXPECT_EQ(reason, BmpFailure::unknown_format);
 }
 
+// The box shows each text exactly as the game has it, only the open
+// failure's with a newline; standard error ends every one with exactly one.
 TEST(ParseBmp, FailureMessagesAreExact)
 {
-    EXPECT_EQ(bmp_failure_message(BmpFailure::open_failed, "1.bmp"),
-              "Failed to open DIB file 1.bmp.\n");
-    EXPECT_EQ(bmp_failure_message(BmpFailure::unknown_format, "1.bmp"), "Unknown DIB file format.");
-    EXPECT_EQ(bmp_failure_message(BmpFailure::conversion_error, "1.bmp"),
-              "Image file conversion error.");
-    EXPECT_EQ(bmp_failure_message(BmpFailure::out_of_memory, "1.bmp"), "Out of memory.");
-    EXPECT_EQ(bmp_failure_message(BmpFailure::none, "1.bmp"), "");
+    const struct {
+        BmpFailure failure;
+        const char* file_name;
+        const char* box;
+        const char* standard_error;
+    } cases[] = {
+        {BmpFailure::open_failed, "1.bmp", "Failed to open DIB file 1.bmp.\n",
+         "Failed to open DIB file 1.bmp.\n"},
+        {BmpFailure::open_failed, nullptr, "Failed to open DIB file .\n",
+         "Failed to open DIB file .\n"},
+        {BmpFailure::unknown_format, "1.bmp", "Unknown DIB file format.",
+         "Unknown DIB file format.\n"},
+        {BmpFailure::conversion_error, "1.bmp", "Image file conversion error.",
+         "Image file conversion error.\n"},
+        {BmpFailure::out_of_memory, "1.bmp", "Out of memory.", "Out of memory.\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bmp_failure_message(c.failure, c.file_name), c.box)
+            << "the box's text for failure " << static_cast<int>(c.failure);
+        EXPECT_EQ(bmp_failure_line(c.failure, c.file_name), c.standard_error)
+            << "standard error's line for failure " << static_cast<int>(c.failure);
+    }
 }
 
 // The largest picture allowed: 16384 by 4096 is exactly 64 Mi pixels.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "printed_text.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -45,24 +46,13 @@ struct Answer {
     std::string out, err;
 };
 
-std::string text_of(std::FILE* stream, char*& buffer, size_t& size)
-{
-    std::fclose(stream);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
-}
-
 Answer answer(const CommandLine& command)
 {
-    char *out_buffer = nullptr, *err_buffer = nullptr;
-    size_t out_size = 0, err_size = 0;
-    std::FILE* out = open_memstream(&out_buffer, &out_size);
-    std::FILE* err = open_memstream(&err_buffer, &err_size);
+    CapturedStream out, err;
     Answer got;
-    got.status = answer_command_line(command, out, err);
-    got.out = text_of(out, out_buffer, out_size);
-    got.err = text_of(err, err_buffer, err_size);
+    got.status = answer_command_line(command, out.stream, err.stream);
+    got.out = out.text();
+    got.err = err.text();
     return got;
 }
 
@@ -357,13 +347,11 @@ TEST(CommandLine, AFailedWriteOfTheAnswerExitsOne)
     for (const Failing& c : cases) {
         std::FILE* full = std::fopen("/dev/full", "w");
         if (full == nullptr) FAIL() << "expected /dev/full to open for writing";
-        char* err_buffer = nullptr;
-        size_t err_size = 0;
-        std::FILE* err = open_memstream(&err_buffer, &err_size);
-        const int status = answer_command_line(read_words({c.word}), full, err);
+        CapturedStream err;
+        const int status = answer_command_line(read_words({c.word}), full, err.stream);
         std::fclose(full);
         EXPECT_EQ(status, 1) << "exit status of " << c.word << " to /dev/full";
-        EXPECT_EQ(text_of(err, err_buffer, err_size), c.err) << "standard error of " << c.word;
+        EXPECT_EQ(err.text(), c.err) << "standard error of " << c.word;
     }
 }
 

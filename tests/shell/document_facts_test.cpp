@@ -24,6 +24,7 @@
 #include "desktop/window_identity.h"
 #include "maze/game_state.h"
 #include "play/arrow_keys.h"
+#include "printed_text.h"
 #include "shell/command_line.h"
 #include "shell/key_wait_timings.h"
 #include "shell/quit_keys.h"
@@ -51,14 +52,7 @@ std::string usage()
     char help[] = "--help";
     char* argv[] = {name, help, nullptr};
     const CommandLine command = read_command_line(2, argv);
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    answer_command_line(command, out, stderr);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return printed([&](std::FILE* out) { answer_command_line(command, out, stderr); });
 }
 
 // The options the usage lists, each once: "--seed", "-h", "-display"...

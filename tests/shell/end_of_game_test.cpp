@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "printed_text.h"
 #include "shell/end_of_game.h"
 
 namespace {
@@ -21,14 +22,9 @@ TEST(EndOfGame, TheReplayLineNamesTheSeedAndItsCommand)
          "kelvaron: seed 4294967295; play this maze again with kelvaron --seed 4294967295\n"},
     };
     for (const auto& [seed, expected] : cases) {
-        char* buffer = nullptr;
-        size_t size = 0;
-        std::FILE* err = open_memstream(&buffer, &size);
-        ASSERT_NE(err, nullptr) << "expected a memory stream";
-        print_replay_line(err, seed);
-        std::fclose(err);
-        EXPECT_EQ(std::string(buffer, size), expected) << "for seed " << seed;
-        std::free(buffer);
+        const uint32_t played = seed;
+        EXPECT_EQ(printed([played](std::FILE* err) { print_replay_line(err, played); }), expected)
+            << "for seed " << seed;
     }
 }
 

@@ -2,12 +2,12 @@
 """The command line of the real game, where no X server is needed: --help,
 --version, usage errors, a failed write of the answer, the launcher's word
 that the data folder is missing, GLUT's options reaching glutInit, and the
-manual page that documents them. The game runs
-with DISPLAY unset, so any step that reached GLUT would show as GLUT's own
-"failed to open display" and status 1.
+manual page that documents them. The game runs through the harness with
+DISPLAY unset (rig.run_without_display), so any step that reached GLUT
+would show as GLUT's own "failed to open display" and status 1.
 
-    options_test.py --game BIN --assets DIR --manual PAGE --data-dir DIR
-                    --data-missing-variable NAME
+    options_test.py --game BIN --assets DIR --seed-tool BIN --manual PAGE
+                    --data-dir DIR --data-missing-variable NAME
                     [unittest names, e.g. Options.test_usage_errors]
 """
 
@@ -18,20 +18,18 @@ import subprocess
 import sys
 import unittest
 
-LIMIT = 60  # seconds for one run of the game; generation takes milliseconds
-PROGRESS = "Loading... Please Wait.\nLoading complete.\n"
-NO_DISPLAY = ":99999"  # a display no test machine has
-GLUT_OPTIONS = ("-display", "-geometry", "-direct", "-indirect", "-iconic", "-gldebug", "-sync")
+import rig
 
-options = None
+NO_DISPLAY = ":99999"  # a display no test machine has
+MAN_LIMIT = 60  # seconds for man to lay out the page
+
+# What this script is told beyond the harness's own options.
+paths = argparse.Namespace(manual=None, data_dir=None, data_missing_variable=None)
 
 
 def run_game(*args, stdout=subprocess.PIPE, env_added=None):
-    env = {name: value for name, value in os.environ.items() if name != "DISPLAY"}
-    env.update(env_added or {})
-    return subprocess.run([options.game, *args], cwd=options.assets, env=env,
-                          stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
-                          text=True, timeout=LIMIT)
+    return rig.run_without_display(rig.options.game, args, cwd=rig.options.assets, env=env_added,
+                                   stdout=stdout)
 
 
 def shown(args):
@@ -96,7 +94,7 @@ class Options(unittest.TestCase):
         # The launcher's word that the data folder it looked for is missing:
         # the command line is still the program's to judge.
         folder = "/nowhere/share/games/kelvaron"
-        missing = {options.data_missing_variable: folder}
+        missing = {paths.data_missing_variable: folder}
         usage = run_game("--help").stdout
         no_data = f"kelvaron: the game data folder {folder} is missing\n"
         cases = [
@@ -139,7 +137,7 @@ class Options(unittest.TestCase):
                 done = run_game(*args)
                 self.assertEqual(done.returncode, 1, f"expected GLUT's status 1 for "
                                  f"{shown(args)}, got {done.returncode}")
-                self.assertEqual(done.stdout, PROGRESS,
+                self.assertEqual(done.stdout, rig.PROGRESS,
                                  "expected the progress lines before GLUT is touched")
                 self.assertIn(glut_says, done.stderr, "expected GLUT's own message")
                 self.assertTrue(done.stderr.startswith("freeglut "),
@@ -151,8 +149,8 @@ class Options(unittest.TestCase):
         # reprotest's time variation), and man then fails: the page is ours
         # and trusted, so it renders without the sandbox.
         env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MAN_DISABLE_SECCOMP="1")
-        done = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", options.manual],
-                              capture_output=True, text=True, env=env, timeout=LIMIT)
+        done = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", paths.manual],
+                              capture_output=True, text=True, env=env, timeout=MAN_LIMIT)
         self.assertEqual((done.returncode, done.stderr), (0, ""),
                          "expected the manual page to render without warnings")
         page = re.sub(r".\x08", "", done.stdout)  # no overstrike, whatever the pager
@@ -165,12 +163,12 @@ class Options(unittest.TestCase):
             self.assertRegex(sections["OPTIONS"], rf"(?m)^ {{7}}(.*, )?{re.escape(option)}\b",
                              f"expected the manual page's OPTIONS to describe {option}, "
                              "which --help lists")
-        for option in GLUT_OPTIONS:
+        for option in rig.GLUT_OPTIONS:
             self.assertIn(option, sections["OPTIONS"], f"expected GLUT's {option} described")
         for name in ("1.bmp", "2.bmp"):
-            path = os.path.join(options.data_dir, name)
+            path = os.path.join(paths.data_dir, name)
             self.assertIn(path, sections["FILES"], f"expected FILES to give {path}")
-        for variable in ("DISPLAY", options.data_missing_variable):
+        for variable in ("DISPLAY", paths.data_missing_variable):
             self.assertRegex(sections["ENVIRONMENT"], rf"(?m)^ {{7}}{variable}$",
                              f"expected ENVIRONMENT to explain {variable}")
         for status in ("0", "1", "2", "127"):  # 127: the launcher without its program
@@ -179,17 +177,15 @@ class Options(unittest.TestCase):
 
 
 def main():
-    global options
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
+    # This script's own paths first; the harness reads the rest.
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0], add_help=False)
     parser.add_argument("--manual", required=True)
     parser.add_argument("--data-dir", required=True)
     parser.add_argument("--data-missing-variable", required=True,
                         help="the environment variable with which the launcher tells the "
                              "program that the data folder is missing")
-    options, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
+    _, sys.argv[1:] = parser.parse_known_args(namespace=paths)
+    rig.run_tests(__doc__)
 
 
 if __name__ == "__main__":

@@ -12,25 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "printed_text.h"
 #include "shell/command_line.h"
 #include "shell/quit_keys.h"
 #include "shell/report.h"
 
 namespace {
-
-// What `print` writes into a buffer.
-template <typename Print>
-std::string printed(Print print)
-{
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    print(out);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
-}
 
 TEST(QuitKeys, TheUsageNamesThem)
 {

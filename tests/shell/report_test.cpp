@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "printed_text.h"
 #include "shell/report.h"
 
 namespace {
@@ -55,14 +56,7 @@ std::vector<std::string> expected_report(bool won, int shortest, int moves)
 
 std::string report_text(bool won, int shortest, int moves)
 {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    print_report(out, won, shortest, moves);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return printed([&](std::FILE* out) { print_report(out, won, shortest, moves); });
 }
 
 struct Shape {

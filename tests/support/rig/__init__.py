@@ -12,7 +12,8 @@ names below are the ones tests use, from:
 
     running   a test script's main, its options and artifacts
     cases     how CTest runs a test method: rig.case beside it
-    game      the game in a pseudo-terminal: start_game, Game, its reads
+    game      the game in a pseudo-terminal: start_game, Game, its reads;
+              the game without a display: run_without_display
     shell     a player's bash -i with the game as a job
     xterm     xterm running a player's bash -i (`from rig.xterm import ...`)
     terminal  a program in a pty of its own
@@ -30,10 +31,10 @@ names below are the ones tests use, from:
 from . import bmp
 from .bmp import image_bmp, write_bmp
 from .cases import case
-from .game import (BOX_TITLE, CLOSED, TITLE, Game, State, clock_seconds, fixed_clock,
-                   game_environment, start_game, start_shell)
+from .game import (BOX_TITLE, CLOSED, GLUT_OPTIONS, TITLE, Game, State, clock_seconds,
+                   fixed_clock, game_environment, run_without_display, start_game, start_shell)
 from .pictures import Image, png_bytes, read_xwd, solid_image
-from .report import (LOADED, LOADING, SEPARATOR, after_report, check_report, replay_line,
+from .report import (LOADED, LOADING, PROGRESS, SEPARATOR, after_report, check_report, replay_line,
                      report_complete, report_of, report_problems)
 from .running import (artifact_path, keep_file, keep_picture, options, run_tests,
                       texture_folder)
@@ -48,10 +49,10 @@ from .x_server import TwoMonitors, XServer
 
 __all__ = [
     "bmp", "image_bmp", "write_bmp", "case",
-    "BOX_TITLE", "CLOSED", "TITLE", "Game", "State", "clock_seconds", "fixed_clock",
-    "game_environment", "start_game", "start_shell",
+    "BOX_TITLE", "CLOSED", "GLUT_OPTIONS", "TITLE", "Game", "State", "clock_seconds",
+    "fixed_clock", "game_environment", "run_without_display", "start_game", "start_shell",
     "Image", "png_bytes", "read_xwd", "solid_image",
-    "LOADED", "LOADING", "SEPARATOR", "after_report", "check_report", "replay_line",
+    "LOADED", "LOADING", "PROGRESS", "SEPARATOR", "after_report", "check_report", "replay_line",
     "report_complete", "report_of", "report_problems",
     "artifact_path", "keep_file", "keep_picture", "options", "run_tests", "texture_folder",
     "CELL_OPEN", "CELL_WALL", "DIRECTIONS", "MAZE_SIZE", "OPPOSITE", "distances_from",

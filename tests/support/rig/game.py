@@ -55,6 +55,10 @@ from .waiting import DEFAULT_TIMEOUT, RigError, wait_until
 from .x_server import XServer
 
 TITLE = "Kelvaron 2"  # the game window's
+# The options the game hands to glutInit, as freeglut's glutInit knows them.
+GLUT_OPTIONS = ("-display", "-geometry", "-direct", "-indirect", "-iconic", "-gldebug", "-sync")
+# A run without a display ends at GLUT's start; generation takes milliseconds.
+RUN_LIMIT = 60
 BOX_TITLE = "Error"  # the loader's message box's
 FAKETIME_GLOB = "/usr/lib/*/faketime/libfaketime.so.1"  # Debian's multiarch path
 TIOCGPTN = 0x80045430  # the number of a pty master's other side (Linux)
@@ -691,6 +695,20 @@ def start_game(binary, cwd=None, env=None, args=(), display=True, screen=(640, 4
     finally:
         if own_server:
             own_server.stop()
+
+
+def run_without_display(binary, args=(), cwd=None, env=None, stdout=subprocess.PIPE,
+                        timeout=RUN_LIMIT):
+    """The game run to its end where no X server can be reached: DISPLAY
+    unset, standard input empty, and standard output (unless `stdout` is
+    given, e.g. an open "/dev/full") and standard error read apart, as text.
+    For the command line's answers and what the game does before GLUT opens
+    its display, which then fails. `env` adds to os.environ. Returns the
+    subprocess.CompletedProcess."""
+    environment = {name: value for name, value in os.environ.items() if name != "DISPLAY"}
+    environment.update(env or {})
+    return subprocess.run([binary, *args], cwd=cwd, env=environment, stdin=subprocess.DEVNULL,
+                          stdout=stdout, stderr=subprocess.PIPE, text=True, timeout=timeout)
 
 
 @contextlib.contextmanager

@@ -18,6 +18,7 @@ from .waiting import RigError
 
 LOADING = "Loading... Please Wait."
 LOADED = "Loading complete."
+PROGRESS = f"{LOADING}\n{LOADED}\n"  # standard output once the maze is built
 
 BOX_WIDTH = 53
 SEPARATOR = "-" * BOX_WIDTH  # the rule between the report's parts

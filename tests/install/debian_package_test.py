@@ -38,10 +38,6 @@ import rig
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 import metainfo_test  # noqa: E402
 
-# The harness, for the game's progress lines, however the test is started.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import rig  # noqa: E402
-
 LIMIT = 240  # seconds any one tool may take before the test gives up on it
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 ARGS = rig.options  # the command line's values, once rig.run_tests has read them

@@ -25,10 +25,6 @@ import unittest
 import package_build
 import rig
 
-# The harness, for the game's progress lines, however the test is started.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import rig  # noqa: E402
-
 BUILD_LIMIT = 600  # seconds a configure or build may take before it is given up on
 STEP_LIMIT = 60
 UNFINDABLE = ["-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",

@@ -4,13 +4,14 @@
 # tools/test; every tool a build step or test runs is listed here.
 
 # To build and run the game; rsvg-convert makes the icons from their SVG,
-# and libpng reads them back for the window's own icon; Xinerama tells the
-# message box which monitor the game's window is on.
+# and a Python script reads them back (python3-png) for the window's own
+# icon; Xinerama tells the message box which monitor the game's window is
+# on.
 PLAY_PACKAGES=(
     build-essential g++ make cmake
     freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxinerama-dev
     libgl1-mesa-dri libglx-mesa0
-    librsvg2-bin libpng-dev
+    librsvg2-bin python3 python3-png
 )
 
 # To build and run every test and benchmark, on top of the above.
@@ -68,13 +69,12 @@ declare -gA PACKAGE_OF=(
     [GLUT]=freeglut3-dev [GLUT::GLUT]=freeglut3-dev
     [OpenGL]=libgl-dev [OpenGL::GL]=libgl-dev [OpenGL::GLX]=libgl-dev
     [OpenGL::GLU]=libglu1-mesa-dev
-    [PNG]=libpng-dev [PNG::PNG]=libpng-dev
     [X11]=libx11-dev [X11::X11]=libx11-dev [X11::Xinerama]=libxinerama-dev
-    [program:rsvg-convert]=librsvg2-bin
+    [program:rsvg-convert]=librsvg2-bin [python:png]=python3-png
+    [Python3]=python3 [Python3::Interpreter]=python3
     # The tests' builds.
     [GTest]=libgtest-dev [GTest::gtest]=libgtest-dev [GTest::gtest_main]=libgtest-dev
     [benchmark]=libbenchmark-dev [benchmark::benchmark]=libbenchmark-dev
-    [Python3]=python3 [Python3::Interpreter]=python3
     # What the tests start, import, preload and show.
     [program:Xvfb]=xvfb [program:Xephyr]=xserver-xephyr
     [program:xset]=x11-xserver-utils [program:openbox]=openbox [program:fluxbox]=fluxbox

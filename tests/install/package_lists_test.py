@@ -6,9 +6,10 @@ machine happens to have.
 
 What is used is read from the tree itself: every find_package,
 pkg_check_modules, find_program and find_library of the CMake files, with
-the imported targets (Name::Part) the build links; every program the tests
-start (the first word of a command in the Python tests and the harness, in
-the test's shell scripts and in the C++ tests' exec and shell calls); and
+the imported targets (Name::Part) the build links; the modules the build's
+Python scripts (src/) import; every program the tests start (the first
+word of a command in the Python tests and the harness, in the test's shell
+scripts and in the C++ tests' exec and shell calls); and
 the X core fonts the message box asks the test's X server for. Each must
 have a line in PACKAGE_OF, the table beside the lists, and its package must
 be in the right list: what the game's build asks for (the top folder,
@@ -76,14 +77,14 @@ def lists():
 
 
 def build_depends():
-    """The package names of debian/control's Build-Depends, without versions
-    or build profiles."""
+    """The package names of debian/control's Build-Depends, without versions,
+    build profiles or architecture qualifiers (python3:native)."""
     control = read("debian/control")
     field = re.search(r"(?ms)^Build-Depends:(.*?)(?=^\S)", control).group(1)
     names = set()
     for item in field.split(","):
         for alternative in item.split("|"):
-            word = re.sub(r"\(.*?\)|<.*?>|\[.*?\]", "", alternative).strip()
+            word = re.sub(r"\(.*?\)|<.*?>|\[.*?\]|:\w+", "", alternative).strip()
             if word:
                 names.add(word)
     return names
@@ -228,6 +229,10 @@ def uses():
         for command, args in cmake_calls(read(name)):
             for key in cmake_names(command, args):
                 add(key, game, name)
+    # The build's own scripts run in every build of the game.
+    for name in tracked("src/*.py"):
+        for key in python_uses(read(name)) - own_modules:
+            add(key, True, name)
     for name in tracked("tests/*"):
         text = read(name)
         first = text.split("\n", 1)[0]

@@ -17,7 +17,9 @@ PLAY_PACKAGES=(
 # To build and run every test and benchmark, on top of the above.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libfaketime
+    # xvfb-run, for the package's own test, needs xauth, which xvfb only
+    # recommends.
+    xvfb xauth libfaketime
     python3 binutils
     # A user whom sudo refuses is shown the commands for root.
     sudo
@@ -76,7 +78,8 @@ declare -gA PACKAGE_OF=(
     [GTest]=libgtest-dev [GTest::gtest]=libgtest-dev [GTest::gtest_main]=libgtest-dev
     [benchmark]=libbenchmark-dev [benchmark::benchmark]=libbenchmark-dev
     # What the tests start, import, preload and show.
-    [program:Xvfb]=xvfb [program:Xephyr]=xserver-xephyr
+    [program:Xvfb]=xvfb [program:xvfb-run]=xvfb [program:xauth]=xauth
+    [program:Xephyr]=xserver-xephyr
     [program:xset]=x11-xserver-utils [program:openbox]=openbox [program:fluxbox]=fluxbox
     [program:awesome]=awesome [program:xterm]=xterm
     [python:Xlib]=python3-xlib [python:pexpect]=python3-pexpect

@@ -20,7 +20,7 @@ TEST_PACKAGES=(
     # xvfb-run, for the package's own test, needs xauth, which xvfb only
     # recommends.
     xvfb xauth libfaketime
-    python3 binutils
+    binutils
     # A user whom sudo refuses is shown the commands for root.
     sudo
     # The harness and the console tests: the game and a player's bash in a

@@ -6,20 +6,23 @@
 # uses, through its table of where each thing comes from (PACKAGE_OF).
 
 # To build and run the game; rsvg-convert makes the icons from their SVG,
-# and libpng reads them back for the window's own icon; Xinerama tells the
-# message box which monitor the game's window is on.
+# and a Python script reads them back (python3-png) for the window's own
+# icon; Xinerama tells the message box which monitor the game's window is
+# on.
 PLAY_PACKAGES=(
     build-essential g++ make cmake
     libglut-dev libglu1-mesa-dev libgl-dev libx11-dev libxinerama-dev
     libgl1-mesa-dri libglx-mesa0
-    librsvg2-bin libpng-dev
+    librsvg2-bin python3 python3-png
 )
 
 # To build and run every test and benchmark, on top of the above.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libfaketime
-    python3 binutils
+    # xvfb-run, for the package's own test, needs xauth, which xvfb only
+    # recommends.
+    xvfb xauth libfaketime
+    binutils
     # A user whom sudo refuses is shown the commands for root.
     sudo
     # The harness and the console tests: the game and a player's bash in a

@@ -9,7 +9,9 @@ modes and owners, lintian on the .changes and the .deb (no error, no
 warning), the software-centre metadata (appstreamcli) and the desktop entry
 (desktop-file-validate), the icons, the manual page, the changelog and the
 copyright file, the hardening of the program, how the build was configured,
-and that apt accepts the package and its build dependencies. That a second
+that apt accepts the package and its build dependencies, and that the
+package's own tests (debian/tests) pass on it, the played game failing when
+a texture is missing. That a second
 build gives the same .debs is install.package_reproducible's.
 
 Usage: debian_package_test.py --package PACKAGE_DIR --source SOURCE_DIR
@@ -22,6 +24,7 @@ import glob
 import gzip
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -473,28 +476,50 @@ class DebianPackageTest(unittest.TestCase):
                          "expected apt to install the package from its file")
         run_checked(["apt-get", "build-dep", "--simulate", "./"], cwd=self.tree_source)
 
-    def test_autopkgtests_pass_on_the_unpacked_package(self):
-        # Each command of debian/tests runs as autopkgtest would run it on
-        # the installed package (status 0, nothing on standard error), but
-        # against the package unpacked here: the launcher finds its parts
-        # relative to itself, so the package's paths are only moved below
-        # the unpacked tree.
+    def autopkgtests(self):
+        """debian/tests' stanzas, each with its command made to run against
+        the package unpacked at root (the unpacked tree unless named): the
+        launcher finds its parts relative to itself, so the package's paths
+        are only moved below it."""
         with open(os.path.join(self.tree_source, "debian", "tests", "control"),
                   encoding="utf-8") as text:
             lines = [line for line in text if not line.startswith("#")]
-        stanzas = deb822_stanzas("".join(lines))
-        self.assertEqual([s.get("Features") for s in stanzas],
-                         ["test-name=version", "test-name=help", "test-name=manual-page"],
-                         "expected the three tests")
+        return deb822_stanzas("".join(lines))
+
+    def autopkgtest_command(self, stanza, root=None):
+        return re.sub(r"(?<![\w./])/usr/", os.path.join(root or self.tree, "usr") + "/",
+                      stanza["Test-Command"])
+
+    def run_autopkgtest(self, command):
+        # From the source tree, as autopkgtest runs a test.
+        return run(["sh", "-c", command], cwd=self.tree_source, stdin=subprocess.DEVNULL)
+
+    def test_autopkgtests_pass_on_the_unpacked_package(self):
+        # Each command of debian/tests runs as autopkgtest would run it on
+        # the installed package: status 0, nothing on standard error.
+        stanzas = self.autopkgtests()
+        self.assertEqual([(s.get("Features"), s.get("Restrictions")) for s in stanzas],
+                         [("test-name=play", None),
+                          ("test-name=manual-page", "superficial, skippable")],
+                         "expected a game played, and the manual page looked for")
         for stanza in stanzas:
             with self.subTest(test=stanza.get("Features")):
-                self.assertEqual(stanza.get("Restrictions"), "superficial",
-                                 "expected a superficial test: it does not play the game")
-                command = re.sub(r"(?<![\w./])/usr/", self.unpacked("usr") + "/",
-                                 stanza["Test-Command"])
-                done = run(["sh", "-c", command], cwd=self.work.name, stdin=subprocess.DEVNULL)
+                command = self.autopkgtest_command(stanza)
+                done = self.run_autopkgtest(command)
                 self.assertEqual((done.returncode, done.stderr), (0, ""),
                                  f"expected {command} to pass quietly, got:\n{done.stdout}")
+
+    def test_played_autopkgtest_fails_without_a_texture(self):
+        # The game cannot read its second texture: it says so in a box and
+        # never reaches the report, and the test must fail, and say why.
+        stanza = next(s for s in self.autopkgtests() if s.get("Features") == "test-name=play")
+        with tempfile.TemporaryDirectory() as broken:
+            root = os.path.join(broken, "tree")
+            shutil.copytree(self.tree, root, symlinks=True)
+            os.remove(os.path.join(root, in_usr(ARGS.datadir, "2.bmp")))
+            done = self.run_autopkgtest(self.autopkgtest_command(stanza, root))
+        self.assertNotEqual(done.returncode, 0, f"expected a failure, got:\n{done.stdout}")
+        self.assertIn("2.bmp", done.stderr, "expected the failure to show the game's words")
 
     def test_unpacked_launcher_reaches_program_and_data(self):
         # Without a display the program stops at GLUT's start, after the

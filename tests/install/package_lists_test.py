@@ -6,9 +6,10 @@ machine happens to have.
 
 What is used is read from the tree itself: every find_package,
 pkg_check_modules, find_program and find_library of the CMake files, with
-the imported targets (Name::Part) the build links; every program the tests
-start (the first word of a command in the Python tests and the harness, in
-the test's shell scripts and in the C++ tests' exec and shell calls); and
+the imported targets (Name::Part) the build links; the modules the build's
+Python scripts (src/) import; every program the tests start (the first
+word of a command in the Python tests and the harness, in the test's shell
+scripts and in the C++ tests' exec and shell calls); and
 the X core fonts the message box asks the test's X server for. Each must
 have a line in PACKAGE_OF, the table below, and its package must
 be in the right list: what the game's build asks for (the top folder,
@@ -59,15 +60,15 @@ PACKAGE_OF = {
     "GLUT": "libglut-dev", "GLUT::GLUT": "libglut-dev",
     "OpenGL": "libgl-dev", "OpenGL::GL": "libgl-dev", "OpenGL::GLX": "libgl-dev",
     "OpenGL::GLU": "libglu1-mesa-dev",
-    "PNG": "libpng-dev", "PNG::PNG": "libpng-dev",
     "X11": "libx11-dev", "X11::X11": "libx11-dev", "X11::Xinerama": "libxinerama-dev",
-    "program:rsvg-convert": "librsvg2-bin",
+    "program:rsvg-convert": "librsvg2-bin", "python:png": "python3-png",
+    "Python3": "python3", "Python3::Interpreter": "python3",
     # The tests' builds.
     "GTest": "libgtest-dev", "GTest::gtest": "libgtest-dev", "GTest::gtest_main": "libgtest-dev",
     "benchmark": "libbenchmark-dev", "benchmark::benchmark": "libbenchmark-dev",
-    "Python3": "python3", "Python3::Interpreter": "python3",
     # What the tests start, import, preload and show.
-    "program:Xvfb": "xvfb", "program:Xephyr": "xserver-xephyr",
+    "program:Xvfb": "xvfb", "program:xvfb-run": "xvfb", "program:xauth": "xauth",
+    "program:Xephyr": "xserver-xephyr",
     "program:xset": "x11-xserver-utils", "program:openbox": "openbox", "program:fluxbox": "fluxbox",
     "program:awesome": "awesome", "program:xterm": "xterm",
     "python:Xlib": "python3-xlib", "python:pexpect": "python3-pexpect",
@@ -126,14 +127,14 @@ def lists():
 
 
 def build_depends():
-    """The package names of debian/control's Build-Depends, without versions
-    or build profiles."""
+    """The package names of debian/control's Build-Depends, without versions,
+    build profiles or architecture qualifiers (python3:native)."""
     control = read("debian/control")
     field = re.search(r"(?ms)^Build-Depends:(.*?)(?=^\S)", control).group(1)
     names = set()
     for item in field.split(","):
         for alternative in item.split("|"):
-            word = re.sub(r"\(.*?\)|<.*?>|\[.*?\]", "", alternative).strip()
+            word = re.sub(r"\(.*?\)|<.*?>|\[.*?\]|:\w+", "", alternative).strip()
             if word:
                 names.add(word)
     return names
@@ -278,6 +279,10 @@ def uses():
         for command, args in cmake_calls(read(name)):
             for key in cmake_names(command, args):
                 add(key, game, name)
+    # The build's own scripts run in every build of the game.
+    for name in tracked("src/*.py"):
+        for key in python_uses(read(name)) - own_modules:
+            add(key, True, name)
     for name in tracked("tests/*"):
         text = read(name)
         first = text.split("\n", 1)[0]

@@ -3,7 +3,7 @@
 """The build as a packager of any distribution drives it.
 
 Configures the tree with CTest's BUILD_TESTING=OFF and the test tools
-(GoogleTest, Google Benchmark, Python) made unfindable, builds the game and
+(GoogleTest, Google Benchmark) made unfindable, builds the game and
 checks that no test is configured. Then installs it through DESTDIR with the
 launcher's folder named by the packager (KELVARON_INSTALL_GAMESDIR), or left
 to follow the prefix, for the configured prefix and for others given when
@@ -27,9 +27,10 @@ import rig
 
 BUILD_LIMIT = 600  # seconds a configure or build may take before it is given up on
 STEP_LIMIT = 60
+# Python is no test tool alone: a script of the build makes the window's
+# icon.
 UNFINDABLE = ["-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
-              "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON",
-              "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON"]
+              "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"]
 ARGS = rig.options  # the command line's values, once rig.run_tests has read them
 
 run_checked = functools.partial(package_build.run_checked, limit=STEP_LIMIT)

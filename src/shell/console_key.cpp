@@ -42,6 +42,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "shell/key_syntax.h"
@@ -70,14 +72,23 @@ bool in_foreground()
 }
 
 // Bracketed paste on or off: a write, safe in a signal handler. A terminal
-// without the mode ignores both. Only from the foreground, where writing
-// cannot stop the game with SIGTTOU.
+// without the mode ignores both, but one that says it is dumb (TERM=dumb,
+// as an editor's shell window does) would show them as text: there, as a
+// line editor does, the wait leaves the mode alone. Only from the
+// foreground, where writing cannot stop the game with SIGTTOU.
 const char PASTE_MARKS_ON[] = "\033[?2004h";
 const char PASTE_MARKS_OFF[] = "\033[?2004l";
+bool pastes_can_be_marked = false;  // the terminal is not a dumb one
+
+bool terminal_takes_control_sequences()
+{
+    const char* term = std::getenv("TERM");
+    return term && *term && std::strcmp(term, "dumb") != 0;
+}
 
 void mark_pastes(bool on)
 {
-    if (!in_foreground()) return;
+    if (!pastes_can_be_marked || !in_foreground()) return;
     const char* mode = on ? PASTE_MARKS_ON : PASTE_MARKS_OFF;
     while (write(tty_fd, mode, sizeof PASTE_MARKS_ON - 1) < 0 && errno == EINTR) {}
 }
@@ -355,6 +366,7 @@ void wait_for_console_key(const HeldKeyWatch& held)
         return;
     }
     make_raw_settings();
+    pastes_can_be_marked = terminal_takes_control_sequences();
     take_signals();
     enter_raw_tty();
     mark_pastes(true);

@@ -511,18 +511,27 @@ class KeyWaitBounds(Console):
     @rig.case("paste_mode_off_on_every_way_out")
     def test_bracketed_paste_is_off_again_on_every_way_out(self):
         on, off = PASTE_MODE_ON, PASTE_MODE_OFF
+
+        def key(game):
+            game.type_on_console("x")
+
+        def dropped_stop_then_key(game):
+            os.kill(game.pid, signal.SIGTSTP)
+            rig.wait_until("the stop taken",
+                           lambda: self.back_in_its_read(game, signal.SIGTSTP))
+            key(game)
+
+        # name, the terminal's type (None: the rig's), the way out, the switches
         cases = [
-            ("a key", lambda game: game.type_on_console("x"), [on, off]),
-            ("SIGTERM", lambda game: os.kill(game.pid, signal.SIGTERM), [on, off]),
-            ("a stop the kernel drops, then a key",
-             lambda game: (os.kill(game.pid, signal.SIGTSTP),
-                           rig.wait_until("the stop taken", lambda: self.back_in_its_read(
-                               game, signal.SIGTSTP)),
-                           game.type_on_console("x")),
+            ("a key", None, key, [on, off]),
+            ("SIGTERM", None, lambda game: os.kill(game.pid, signal.SIGTERM), [on, off]),
+            ("a stop the kernel drops, then a key", None, dropped_stop_then_key,
              [on, off, on, off]),
+            # A terminal that takes no control sequences is sent none.
+            ("a key, on a dumb terminal", "dumb", key, []),
         ]
-        for name, way_out, expected in cases:
-            with self.subTest(name), self.start() as game:
+        for name, term, way_out, expected in cases:
+            with self.subTest(name), self.start(env={"TERM": term} if term else None) as game:
                 self.quit_to_key_wait(game)
                 way_out(game)
                 game.wait_exit()

@@ -149,14 +149,21 @@ def _load_base(pid, binary):
 # ----------------------------------------------------------------------------
 # The game.
 
+# What the game's terminal says it is, whatever the caller's environment
+# holds (a CI run may have none): the type a player's terminal emulator
+# gives, which takes control sequences such as bracketed paste's.
+TERMINAL_TYPE = "xterm-256color"
+
+
 def game_environment(x_server=None, env=None, display_by_option=False):
     """os.environ for the game: the DISPLAY and renderer of `x_server` (none
     without one, or with display_by_option), the renderer's threads held to
-    RENDER_THREADS, then `env` on top (a value of None removes that
-    variable)."""
+    RENDER_THREADS, the terminal said to be TERMINAL_TYPE, then `env` on top
+    (a value of None removes that variable)."""
     environment = dict(os.environ)
     environment.pop("DISPLAY", None)
     environment["LP_NUM_THREADS"] = RENDER_THREADS
+    environment["TERM"] = TERMINAL_TYPE
     if x_server:
         environment = x_server.environment(environment)
         if display_by_option:
@@ -267,7 +274,8 @@ class Game:
                 lambda: _set_up_shell(passed, ignored_signals, core_dumps), passed)
             try:
                 self.job = Shell(self.terminal)
-                self.pid = self.job.start_job(argv, _redirections(streams))
+                self.pid = self.job.start_job(argv, _redirections(streams),
+                                              environment.get("TERM"))
             except BaseException:
                 self.terminal.close()
                 raise

@@ -110,12 +110,14 @@ class Shell:
 
     # -- the job --------------------------------------------------------------
 
-    def start_job(self, argv, redirections=""):
+    def start_job(self, argv, redirections="", term=None):
         """Starts `argv` (with the shell's `redirections`, e.g. "2>/dev/full")
         as a background job, then brings it to the foreground; returns its
-        pid, as the shell printed it."""
+        pid, as the shell printed it. `term`: the job's TERM, where it is not
+        the shell's own (whose line editor draws on a dumb terminal)."""
         self.settings_before = self.settings()
-        printed = self.run(f"{shlex.join(argv)} {redirections} &".replace("  ", " "))
+        assignment = f"TERM={shlex.quote(term)} " if term else ""
+        printed = self.run(f"{assignment}{shlex.join(argv)} {redirections} &".replace("  ", " "))
         started = JOB_STARTED.search(printed)
         if not started:
             raise RigError(f"expected the shell to name the job it started, got {printed!r}")

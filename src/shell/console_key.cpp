@@ -281,7 +281,7 @@ bool throw_away_held_key(const HeldKeyWatch& held)
     for (;;) {
         if (keys == KeyWatch::STILL_DOWN) {
             keys = held.ask();
-            all_up = now_ms();
+            all_up = now_ms();  // kept from the first answer that has them all up
         }
         const DiscardStep step = next_discard_step(
             {keys, since(start), since(all_up), since(last_byte), held.quiet_needed_ms});

@@ -5,6 +5,7 @@
 // clamp to it, and which releases close the box.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -182,7 +183,7 @@ TEST(MessageBoxLayout, BoxIsCentredAndKeptOnItsMonitor)
 // One step the box sees: the keys down as it gets the keyboard, a press, or
 // a release (of a dismiss key or not).
 struct KeyStep {
-    enum { HELD, PRESS, RELEASE } kind;
+    enum : std::uint8_t { HELD, PRESS, RELEASE } kind;
     unsigned code;
     bool dismiss_key;
 };

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -37,7 +38,7 @@ constexpr int BOX_POLLS = 3000;
 constexpr auto BOX_POLL = std::chrono::milliseconds(10);
 
 // What the closer's exit status says.
-enum Closer { CLOSED = 0, NO_DISPLAY = 1, NO_BOX = 2, NOT_TRANSIENT = 3 };
+enum Closer : std::uint8_t { CLOSED = 0, NO_DISPLAY = 1, NO_BOX = 2, NOT_TRANSIENT = 3 };
 
 // One 32-bit property's items, or none.
 std::vector<unsigned long> cardinals(Display* display, Window window, const char* name)

@@ -11,18 +11,18 @@
 
 #include <cstring>
 
-namespace {
+#include "desktop/keymap.h"
 
-constexpr int KEYMAP_SIZE = 32;  // XQueryKeymap's: one bit per key code
+namespace {
 
 using QueryKeymap = int (*)(Display*, char*);
 
 }  // namespace
 
-extern "C" int XQueryKeymap(Display* display, char keys_return[KEYMAP_SIZE])
+extern "C" int XQueryKeymap(Display* display, char keys_return[KEYMAP_BYTES])
 {
     static const auto xlib_own = reinterpret_cast<QueryKeymap>(dlsym(RTLD_NEXT, "XQueryKeymap"));
-    char keys[KEYMAP_SIZE] = {};
+    char keys[KEYMAP_BYTES] = {};
     const int status = xlib_own ? xlib_own(display, keys) : 0;
     std::memcpy(keys_return, keys, sizeof keys);
     return status;

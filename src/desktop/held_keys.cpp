@@ -119,7 +119,7 @@ bool watch_held_keys(const HeldKeys& held)
     watch_lost = false;
     io_error_handler_before_watch = XSetIOErrorHandler(watch_io_error);
     XSetIOErrorExitHandler(display, watch_connection_lost, nullptr);
-    if (watch_lost || is_xwayland(display)) {
+    if (is_xwayland(display) || watch_lost) {  // the server may go as it is asked
         stop_watching_held_keys();
         return false;
     }
